@@ -1,0 +1,18 @@
+# precinct_library(NAME SOURCES... DEPS ...): one static library per platform/game folder.
+function(precinct_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# precinct_test(NAME SOURCES... DEPS ...): one GoogleTest program per folder, registered with CTest.
+function(precinct_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE PRECINCT_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                             PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

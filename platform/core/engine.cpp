@@ -1,0 +1,629 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+
+Engine* g_engine = nullptr;
+constexpr double kEpsilon = 1e-9;
+constexpr int kPersistentScene = -1;
+
+std::vector<std::function<void()>>& resetHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifetime
+
+Engine::Engine() {
+  assert(!g_engine && "one engine at a time");
+  g_engine = this;
+  scenes_.activeHandle = scenes_.nextHandle++;
+}
+
+Engine::~Engine() {
+  tearingDown_ = true;
+  // Routines first: their frames may hold objects the teardown below frees.
+  for (auto& r : routines_)
+    if (r.handle && !r.running) r.handle.destroy();
+  routines_.clear();
+  while (!scenes_.roots.empty()) destroyNow(scenes_.roots.back());
+  while (!persistentRoots_.empty()) destroyNow(persistentRoots_.back());
+  while (!objects_.empty()) freeObject(objects_.back().get());
+  for (auto& fn : resetHooks()) fn();
+  g_engine = nullptr;
+}
+
+Engine& Engine::current() {
+  assert(g_engine && "no engine");
+  return *g_engine;
+}
+bool Engine::exists() { return g_engine != nullptr; }
+
+void Engine::onReset(std::function<void()> fn) { resetHooks().push_back(std::move(fn)); }
+
+void Engine::addSystem(System* system, int order) {
+  systems_.emplace_back(order, system);
+  std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+void Engine::removeSystem(System* system) {
+  std::erase_if(systems_, [system](auto& p) { return p.second == system; });
+}
+
+template <class F>
+void Engine::forSystems(F&& f) {
+  auto copy = systems_;
+  for (auto& [order, s] : copy) f(*s);
+}
+
+void Engine::reportCallbackError(const Component* c, const char* site, const std::string& what) noexcept {
+  try {
+    ++callbackErrors_;
+    std::string type = c ? c->typeInfo().name : std::string("engine");
+    std::string path = c ? c->gameObject().path() : std::string();
+    std::string key = type + "." + site + "@" + path;
+    if (errorSites_[key]++ == 0) log::errorf("{} on {} ({}): {}", site, path.empty() ? "-" : path, type, what);
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::runFrames(int frames, double realDelta) {
+  for (int i = 0; i < frames; ++i) frame(realDelta);
+}
+
+void Engine::runSeconds(double seconds, double realDelta) {
+  int frames = static_cast<int>(seconds / realDelta + 0.5);
+  runFrames(frames, realDelta);
+}
+
+void Engine::frame(double realDelta) {
+  // 1. Clocks
+  double real = std::clamp(realDelta, 0.0, Clock::kMaximumDeltaTime);
+  ++clock_.frameCount;
+  clock_.unscaledDeltaTime = real;
+  clock_.unscaledTime += real;
+  clock_.deltaTime = real * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+  clock_.smoothDeltaTime += (clock_.deltaTime - clock_.smoothDeltaTime) * 0.2;
+
+  // 2. Scene load requested earlier
+  performSceneLoad();
+
+  // 3. Physics steps
+  physicsPhase();
+
+  // 4. Input
+  forSystems([](System& s) { s.input(); });
+
+  // 5. start, update, routines, scheduled calls
+  updatePhase();
+
+  // 6. Tweens, animation players, audio bookkeeping
+  forSystems([](System& s) { s.presentation(); });
+
+  // 7. lateUpdate
+  for (std::size_t i = 0; i < lateUpdates_.items.size(); ++i) {
+    Behaviour* b = lateUpdates_.items[i];
+    if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kLateUpdate)) continue;
+    guard(b, "lateUpdate", [b] { b->lateUpdate(); });
+  }
+
+  // 8. Render
+  forSystems([](System& s) { s.render(); });
+
+  // 9. End of frame
+  endOfFramePhase();
+}
+
+void Engine::physicsPhase() {
+  physicsStepsLastFrame_ = 0;
+  clock_.accumulator += clock_.deltaTime;
+  while (clock_.fixedDeltaTime > 0 && clock_.accumulator + kEpsilon >= clock_.fixedDeltaTime) {
+    clock_.accumulator -= clock_.fixedDeltaTime;
+    if (clock_.accumulator < 0) clock_.accumulator = 0;
+    clock_.fixedTime += clock_.fixedDeltaTime;
+    ++physicsStepsLastFrame_;
+    clock_.inFixedStep = true;
+    for (std::size_t i = 0; i < fixedUpdates_.items.size(); ++i) {
+      Behaviour* b = fixedUpdates_.items[i];
+      if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kFixedUpdate)) continue;
+      guard(b, "fixedUpdate", [b] { b->fixedUpdate(); });
+    }
+    float dt = static_cast<float>(clock_.fixedDeltaTime);
+    forSystems([dt](System& s) { s.physicsStep(dt); });
+    clock_.inFixedStep = false;
+    resumeRoutines(RoutineWait::Kind::PhysicsStep);
+  }
+}
+
+void Engine::updatePhase() {
+  // start() for components that have not started, in the order they were enabled.
+  if (!startQueue_.empty()) {
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (auto& ref : queue) {
+      Behaviour* b = ref.get();
+      if (!b) continue;
+      b->startQueued_ = false;
+      if (b->started_ || !b->activeAndEnabled_) continue;
+      b->started_ = true;
+      guard(b, "start", [b] { b->start(); });
+    }
+  }
+  for (std::size_t i = 0; i < updates_.items.size(); ++i) {
+    Behaviour* b = updates_.items[i];
+    if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kUpdate)) continue;
+    guard(b, "update", [b] { b->update(); });
+  }
+  resumeRoutines(RoutineWait::Kind::None);
+  runScheduled();
+}
+
+void Engine::endOfFramePhase() {
+  resumeRoutines(RoutineWait::Kind::EndOfFrame);
+  forSystems([](System& s) { s.endOfFrame(); });
+
+  // Timed destructions whose game-time delay has run out join this frame's destructions.
+  if (!timedDestroys_.empty()) {
+    std::vector<TimedDestroy> keep;
+    for (auto& t : timedDestroys_) {
+      if (clock_.time + kEpsilon < t.at) {
+        keep.push_back(t);
+        continue;
+      }
+      if (GameObject* o = t.object.get()) destroyQueue_.push_back(o);
+      if (Component* c = t.component.get()) componentDestroyQueue_.push_back(c);
+    }
+    timedDestroys_ = std::move(keep);
+  }
+  while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& c : comps)
+      if (Component* p = c.get()) destroyComponentNow(p);
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& o : objs)
+      if (GameObject* p = o.get()) destroyNow(p);
+  }
+  std::erase_if(routines_, [](const RoutineSlot& r) { return !r.handle; });
+  std::erase_if(scheduled_, [](const Scheduled& s) { return s.cancelled || !s.host; });
+  compactHooks();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::newObject(std::string name, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* o = owned.get();
+  o->name_ = std::move(name);
+  auto t = std::unique_ptr<Transform>(new Transform());
+  o->transform_ = t.get();
+  t->owner_ = o;
+  t->type_ = &typeInfoOf<Transform>();
+  t->awoken_ = true;
+  o->components_.push_back(std::move(t));
+  objects_.push_back(std::move(owned));
+  if (parent) {
+    o->sceneHandle_ = parent->gameObject().sceneHandle_;
+    o->transform_->parent_ = parent;
+    parent->children_.push_back(o->transform_);
+  } else {
+    addRoot(o, scenes_.activeHandle);
+  }
+  return o;
+}
+
+std::vector<GameObject*>& Engine::rootsOf(int sceneHandle) {
+  return sceneHandle == kPersistentScene ? persistentRoots_ : scenes_.roots;
+}
+
+void Engine::addRoot(GameObject* o, int sceneHandle) {
+  o->sceneHandle_ = sceneHandle;
+  rootsOf(sceneHandle).push_back(o);
+}
+
+void Engine::removeRoot(GameObject* o) {
+  for (auto* list : {&scenes_.roots, &persistentRoots_}) {
+    auto it = std::find(list->begin(), list->end(), o);
+    if (it != list->end()) {
+      list->erase(it);
+      return;
+    }
+  }
+}
+
+void Engine::setSceneRecursive(GameObject* o, int handle) {
+  o->sceneHandle_ = handle;
+  for (Transform* c : o->transform_->children_) setSceneRecursive(&c->gameObject(), handle);
+}
+
+void Engine::beginBatch() { ++batchDepth_; }
+
+void Engine::endBatch() {
+  if (--batchDepth_ > 0) return;
+  auto roots = std::move(batchRoots_);
+  batchRoots_.clear();
+  for (auto& r : roots)
+    if (GameObject* o = r.get()) refreshActive(*o);
+}
+
+// Brings an object's activeInHierarchy in line with its own switch and its parent's.
+void Engine::refreshActive(GameObject& o) {
+  if (o.destroyPending_ && tearingDown_) return;
+  GameObject* parent = o.parentObject();
+  bool should = o.activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (should == o.activeInHierarchy_) return;
+  if (should) {
+    if (batchDepth_ > 0) {
+      batchRoots_.push_back(&o);
+      return;
+    }
+    activate(o);
+  } else {
+    deactivate(o);
+  }
+}
+
+void Engine::activate(GameObject& o) {
+  Ref<GameObject> self(&o);
+  o.activeInHierarchy_ = true;
+  // Components added by a callback below wake through attach(); iterate by index.
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    if (!self || !o.activeInHierarchy_) return;
+    Component* c = o.components_[i].get();
+    if (c->destroyPending_) continue;
+    wakeComponent(*c);
+    if (!self || !o.activeInHierarchy_) return;
+    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled_ && !b->activeAndEnabled_) enableBehaviour(*b);
+  }
+  auto children = o.transform_->children_;
+  for (Transform* t : children) {
+    if (!self || !o.activeInHierarchy_) return;
+    Ref<GameObject> child(&t->gameObject());
+    if (child && child->transform_->parent_ == o.transform_) refreshActive(*child);
+  }
+}
+
+void Engine::deactivate(GameObject& o) {
+  Ref<GameObject> self(&o);
+  o.activeInHierarchy_ = false;
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    if (!self) return;
+    if (auto* b = dynamic_cast<Behaviour*>(o.components_[i].get())) {
+      stopRoutinesOf(*b);
+      if (b->activeAndEnabled_) disableBehaviour(*b);
+    }
+  }
+  auto children = o.transform_->children_;
+  for (Transform* t : children) {
+    if (!self) return;
+    GameObject& child = t->gameObject();
+    if (child.activeInHierarchy_) deactivate(child);
+  }
+}
+
+void Engine::wakeComponent(Component& c) {
+  if (c.awoken_) return;
+  c.awoken_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) registerHooks(*b);
+  guard(&c, "awake", [&c] { c.awake(); });
+}
+
+void Engine::enableBehaviour(Behaviour& b) {
+  b.activeAndEnabled_ = true;
+  if (!b.started_ && !b.startQueued_) {
+    b.startQueued_ = true;
+    startQueue_.push_back(&b);
+  }
+  guard(&b, "onEnable", [&b] { b.onEnable(); });
+}
+
+void Engine::disableBehaviour(Behaviour& b) {
+  b.activeAndEnabled_ = false;
+  guard(&b, "onDisable", [&b] { b.onDisable(); });
+}
+
+void Engine::registerHooks(Behaviour& b) {
+  updates_.items.push_back(&b);
+  lateUpdates_.items.push_back(&b);
+  fixedUpdates_.items.push_back(&b);
+}
+
+void Engine::unregisterHooks(Behaviour& b) {
+  for (HookList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+    auto it = std::find(list->items.begin(), list->items.end(), &b);
+    if (it != list->items.end()) {
+      *it = nullptr;
+      ++list->holes;
+    }
+  }
+}
+
+void Engine::compactHooks() {
+  for (HookList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+    // Behaviours whose default hook ran once drop out of that list here too.
+    uint8_t bit = list == &updates_ ? Behaviour::kUpdate : list == &lateUpdates_ ? Behaviour::kLateUpdate : Behaviour::kFixedUpdate;
+    std::erase_if(list->items, [bit](Behaviour* b) { return !b || !(b->hooks_ & bit); });
+    list->holes = 0;
+  }
+}
+
+void Engine::destroyNow(GameObject* o) {
+  Ref<GameObject> self(o);
+  o->destroyPending_ = true;
+  if (o->activeInHierarchy_) deactivate(*o);
+  if (!self) return;
+  // Children first, so a parent's onDestroy can still see nothing half-gone of its own.
+  while (!o->transform_->children_.empty()) {
+    GameObject* child = &o->transform_->children_.back()->gameObject();
+    destroyNow(child);
+  }
+  for (auto& c : o->components_) {
+    if (c->awoken_ && c.get() != o->transform_) {
+      Component* comp = c.get();
+      guard(comp, "onDestroy", [comp] { comp->onDestroy(); });
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      stopRoutinesOf(*b);
+      unregisterHooks(*b);
+    }
+  }
+  freeObject(o);
+}
+
+void Engine::destroyComponentNow(Component* c) {
+  if (c == c->owner_->transform_) return;
+  GameObject* o = c->owner_;
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    stopRoutinesOf(*b);
+    if (b->activeAndEnabled_) disableBehaviour(*b);
+    unregisterHooks(*b);
+  }
+  if (c->awoken_) guard(c, "onDestroy", [c] { c->onDestroy(); });
+  auto it = std::find_if(o->components_.begin(), o->components_.end(), [c](auto& p) { return p.get() == c; });
+  if (it != o->components_.end()) o->components_.erase(it);
+}
+
+void Engine::freeObject(GameObject* o) {
+  Transform* t = o->transform_;
+  if (t->parent_) std::erase(t->parent_->children_, t);
+  else removeRoot(o);
+  for (Transform* child : t->children_) child->parent_ = nullptr;
+  for (auto& c : o->components_)
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) unregisterHooks(*b);
+  auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
+  if (it != objects_.end()) {
+    std::swap(*it, objects_.back());
+    objects_.pop_back();
+  }
+}
+
+// ---------------------------------------------------------------- routines
+
+namespace detail {
+void beginWait(RoutineWait& w) {
+  Engine& e = Engine::current();
+  w.startFrame = e.clock_.frameCount;
+  w.startedAt = w.kind == RoutineWait::Kind::RealSeconds ? e.clock_.unscaledTime : e.clock_.time;
+}
+}  // namespace detail
+
+RoutineHandle Engine::startRoutine(Behaviour& host, Routine routine) {
+  if (!routine.valid()) return {};
+  if (!host.gameObject().activeInHierarchy()) {
+    log::warnf("routine not started: {} ({}) is inactive", host.gameObject().path(), host.typeInfo().name);
+    return {};
+  }
+  RoutineSlot slot;
+  slot.id = nextRoutineId_++;
+  slot.handle = routine.release();
+  slot.host = &host;
+  slot.hostType = &host.typeInfo();
+  routines_.push_back(std::move(slot));
+  uint64_t id = routines_.back().id;
+  resume(routines_.back());
+  return routineAlive(id) ? RoutineHandle{id} : RoutineHandle{};
+}
+
+bool Engine::routineAlive(uint64_t id) const {
+  for (auto& r : routines_)
+    if (r.id == id) return r.handle && !r.stopped;
+  return false;
+}
+
+void Engine::stopRoutine(uint64_t id) {
+  for (auto& r : routines_) {
+    if (r.id != id || !r.handle) continue;
+    r.stopped = true;
+    if (!r.running) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+  }
+}
+
+void Engine::stopRoutinesOf(const Behaviour& host) {
+  for (auto& r : routines_) {
+    if (!r.handle || r.host.get() != &host) continue;
+    r.stopped = true;
+    if (!r.running) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+  }
+}
+
+bool Engine::waitEnded(const RoutineSlot& r) const {
+  const RoutineWait& w = r.handle.promise().wait;
+  bool laterFrame = clock_.frameCount > w.startFrame;
+  switch (w.kind) {
+    case RoutineWait::Kind::None: return true;
+    case RoutineWait::Kind::NextFrame: return laterFrame;
+    case RoutineWait::Kind::GameSeconds: return laterFrame && clock_.time - w.startedAt + kEpsilon >= w.duration;
+    case RoutineWait::Kind::RealSeconds: return laterFrame && clock_.unscaledTime - w.startedAt + kEpsilon >= w.duration;
+    case RoutineWait::Kind::Until: return laterFrame && w.predicate && w.predicate();
+    case RoutineWait::Kind::Child: return !routineAlive(w.child);
+    case RoutineWait::Kind::EndOfFrame:
+    case RoutineWait::Kind::PhysicsStep: return true;
+  }
+  return false;
+}
+
+void Engine::resumeRoutines(RoutineWait::Kind phaseKind) {
+  uint64_t passSerial = ++nextWaitSerial_;
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    RoutineSlot& r = routines_[i];
+    if (!r.handle || r.stopped || r.running) continue;
+    RoutineWait::Kind k = r.handle.promise().wait.kind;
+    bool phaseWait = k == RoutineWait::Kind::EndOfFrame || k == RoutineWait::Kind::PhysicsStep;
+    if (phaseKind == RoutineWait::Kind::None ? phaseWait : k != phaseKind) continue;
+    // A wait begun during this pass belongs to the next one.
+    if (r.waitSerial >= passSerial) continue;
+    if (k == RoutineWait::Kind::Until) {
+      bool ended = false;
+      Behaviour* host = r.host.get();
+      guard(host, "routine condition", [&] { ended = waitEnded(r); });
+      if (!ended) continue;
+    } else if (!waitEnded(r)) {
+      continue;
+    }
+    resume(routines_[i]);
+  }
+}
+
+void Engine::resume(RoutineSlot& slot) {
+  uint64_t id = slot.id;
+  Routine::Handle h = slot.handle;
+  Behaviour* host = slot.host.get();
+  if (!host) {
+    h.destroy();
+    slot.handle = {};
+    return;
+  }
+  slot.running = true;
+  h.resume();
+  // The vector may have grown while the routine ran; find the slot again.
+  RoutineSlot* r = nullptr;
+  for (auto& s : routines_)
+    if (s.id == id) r = &s;
+  r->running = false;
+  r->waitSerial = nextWaitSerial_;
+  if (auto err = h.promise().error) {
+    h.promise().error = nullptr;
+    guard(r->host.get(), "routine", [err] { std::rethrow_exception(err); });
+    r->stopped = true;
+  }
+  if (h.done() || r->stopped) {
+    h.destroy();
+    r->handle = {};
+  }
+}
+
+// ---------------------------------------------------------------- scheduled calls
+
+void Engine::schedule(Behaviour& host, std::string_view method, double delay, double period, bool repeat) {
+  if (!host.typeInfo().findMethod(method)) {
+    log::errorf("Trying to invoke {}.{}: no such method", host.typeInfo().name, method);
+    return;
+  }
+  if (repeat && period <= 0) {
+    log::errorf("invokeRepeating {}.{}: the period must be above 0", host.typeInfo().name, method);
+    return;
+  }
+  scheduled_.push_back(Scheduled{&host, std::string(method), clock_.time + std::max(0.0, delay), period, repeat});
+}
+
+void Engine::cancelScheduled(const Behaviour& host, std::string_view method) {
+  for (auto& s : scheduled_)
+    if (s.host.get() == &host && (method.empty() || s.method == method)) s.cancelled = true;
+}
+
+bool Engine::isScheduled(const Behaviour& host, std::string_view method) const {
+  for (auto& s : scheduled_)
+    if (!s.cancelled && s.host.get() == &host && (method.empty() || s.method == method)) return true;
+  return false;
+}
+
+void Engine::runScheduled() {
+  // Calls scheduled by these calls wait for the next frame.
+  std::size_t n = scheduled_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    int guardCount = 0;
+    while (!scheduled_[i].cancelled && clock_.time + kEpsilon >= scheduled_[i].due && guardCount++ < 1000) {
+      Behaviour* host = scheduled_[i].host.get();
+      if (!host) {
+        scheduled_[i].cancelled = true;
+        break;
+      }
+      std::string method = scheduled_[i].method;
+      if (scheduled_[i].repeat) scheduled_[i].due += scheduled_[i].period;
+      else scheduled_[i].cancelled = true;
+      const MethodInfo* m = host->typeInfo().findMethod(method);
+      guard(host, "scheduled call", [&] { m->call(host, Variant{}); });
+    }
+  }
+}
+
+// ---------------------------------------------------------------- scene loads
+
+void Engine::unloadActiveScene() {
+  forSystems([](System& s) { s.sceneUnloading(); });
+  while (!scenes_.roots.empty()) destroyNow(scenes_.roots.back());
+  // Queued destructions of objects just freed are moot; survivors' stay queued.
+  std::erase_if(destroyQueue_, [](auto& r) { return !r; });
+}
+
+void Engine::performSceneLoad() {
+  std::function<void()> build;
+  int index = -1;
+  if (scenes_.pendingAsync) {
+    auto& a = *scenes_.pendingAsync;
+    uint64_t age = clock_.frameCount - a.requestFrame;
+    if (age == 1) {
+      a.op->progress = 0.3f;
+    } else if (age == 2) {
+      a.op->progress = 0.6f;
+    } else if (age >= 3) {
+      a.op->progress = 0.9f;
+      if (a.op->allowSceneActivation) {
+        build = std::move(a.prepared);
+        index = a.index;
+      }
+    }
+    if (index < 0) return;
+    auto op = a.op;
+    scenes_.pendingAsync.reset();
+    scenes_.pending.reset();
+    unloadActiveScene();
+    scenes_.activeHandle = scenes_.nextHandle++;
+    scenes_.activeIndex = index;
+    scenes_.activeName = scenes_.build[static_cast<std::size_t>(index)].name;
+    clock_.levelLoadTime = clock_.time;
+    beginBatch();
+    try {
+      build();
+    } catch (const std::exception& e) {
+      log::errorf("scene {} failed while building: {}", scenes_.activeName, e.what());
+    }
+    endBatch();
+    op->progress = 1.0f;
+    op->isDone = true;
+    return;
+  }
+  if (!scenes_.pending) return;
+  index = *scenes_.pending;
+  scenes_.pending.reset();
+  SceneManager::loadSceneImmediately(index);
+}
+
+}  // namespace platform
