@@ -16,3 +16,22 @@ function(precinct_test name)
                                              PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# precinct_module(TARGET lib HEADER path/module.h FUNCTION ns::registerModule): lists a module the
+# executables register at start-up (see apps/precinct/CMakeLists.txt, which generates the list).
+function(precinct_module)
+  cmake_parse_arguments(ARG "" "TARGET;HEADER;FUNCTION" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY PRECINCT_MODULE_TARGETS ${ARG_TARGET})
+  set_property(GLOBAL APPEND PROPERTY PRECINCT_MODULE_HEADERS ${ARG_HEADER})
+  set_property(GLOBAL APPEND PROPERTY PRECINCT_MODULE_FUNCTIONS ${ARG_FUNCTION})
+endfunction()
+
+# precinct_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program, run by scripts/bench.
+function(precinct_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
+  set_property(GLOBAL APPEND PROPERTY PRECINCT_BENCHES ${name})
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+// User settings: ~/.config/precinct/settings.yaml (or --settings FILE), a flat or nested YAML
+// mapping read as dotted keys ("ads.fill_rate"). Every key has a built-in default at its use.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Settings {
+ public:
+  // Missing file: defaults only. A malformed file is logged and ignored.
+  static void load(const std::string& file);
+  static const std::string& file();
+  static std::string getString(std::string_view key, std::string_view fallback);
+  static double getNumber(std::string_view key, double fallback);
+  static bool getBool(std::string_view key, bool fallback);
+  static bool has(std::string_view key);
+  // Overrides for this run (command line, tests, scenarios).
+  static void set(std::string_view key, std::string value);
+  static void clear();
+};
+
+}  // namespace platform
