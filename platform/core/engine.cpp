@@ -261,7 +261,7 @@ void Engine::endBatch() {
 void Engine::refreshActive(GameObject& o) {
   if (o.destroyPending_ && tearingDown_) return;
   GameObject* parent = o.parentObject();
-  bool should = o.activeSelf_ && (!parent || parent->activeInHierarchy_);
+  bool should = o.sceneHandle_ != 0 && o.activeSelf_ && (!parent || parent->activeInHierarchy_);
   if (should == o.activeInHierarchy_) return;
   if (should) {
     if (batchDepth_ > 0) {

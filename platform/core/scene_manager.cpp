@@ -14,6 +14,11 @@ bool inBuild(int index) {
     log::errorf("Scene with build index {} is not in the build; staying on the current scene", index);
     return false;
   }
+  const BuildEntry& e = s.build[static_cast<std::size_t>(index)];
+  if (e.file.empty() && !e.build) {
+    log::errorf("Scene '{}' (build index {}) is not in the build yet; staying on the current scene", e.name, index);
+    return false;
+  }
   return true;
 }
 

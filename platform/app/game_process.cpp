@@ -1,0 +1,74 @@
+#include "platform/app/game_process.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/app/settings.h"
+#include "platform/core/assets.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/scene_file/scene_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+GameProcess::GameProcess(ProcessOptions options) : options_(std::move(options)) {}
+
+GameProcess::~GameProcess() {
+  if (running()) stop();
+}
+
+void GameProcess::start() {
+  if (running()) return;
+  App::setHeadless(options_.headless);
+  App::setScreen(options_.screen);
+  App::setDataDir(options_.dataDir);
+  App::clearQuit();
+  log::openFile((fs::path(options_.dataDir) / "precinct.log").string());
+  Settings::load(options_.settingsFile);
+  Random::seed(options_.seed);
+  engine_ = std::make_unique<Engine>();
+  scene_file::install();
+  Assets::clear();
+  Assets::load(options_.contentDir);
+  if (fs::exists(fs::path(options_.contentDir) / "scenes" / "build.yaml"))
+    SceneManager::setBuildList(scene_file::readBuildList(options_.contentDir));
+  App::startModules();
+}
+
+void GameProcess::stop() {
+  if (!running()) return;
+  // The wall clock runs on across a relaunch: keep its reading over the engine's new clock.
+  auto wall = WallClock::now();
+  App::stopModules();
+  engine_.reset();
+  log::closeFile();
+  WallClock::set(wall);
+}
+
+std::string defaultContentDir(const char* argv0) {
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::absolute(argv0);
+  for (fs::path candidate : {exe.parent_path() / "content", exe.parent_path() / ".." / "share" / "precinct" / "content"})
+    if (fs::exists(candidate / "scenes" / "build.yaml")) return fs::weakly_canonical(candidate).string();
+#ifdef PRECINCT_SOURCE_CONTENT
+  return PRECINCT_SOURCE_CONTENT;
+#else
+  return "content";
+#endif
+}
+
+static std::string xdg(const char* var, const char* fallbackUnderHome) {
+  if (const char* v = std::getenv(var); v && *v) return v;
+  const char* home = std::getenv("HOME");
+  return (fs::path(home ? home : ".") / fallbackUnderHome).string();
+}
+
+std::string defaultDataDir() { return (fs::path(xdg("XDG_DATA_HOME", ".local/share")) / "precinct").string(); }
+std::string defaultSettingsFile() {
+  return (fs::path(xdg("XDG_CONFIG_HOME", ".config")) / "precinct" / "settings.yaml").string();
+}
+
+}  // namespace platform

@@ -1,0 +1,691 @@
+#include "platform/app/scenario_runner.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::scenario {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFloatTolerance = 1e-4;
+
+bool isNumber(const std::string& t, double* out = nullptr) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  double d = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size()) return false;
+  if (out) *out = d;
+  return true;
+}
+
+bool isQuoted(const std::string& t) { return t.size() >= 2 && t.front() == '"' && t.back() == '"'; }
+std::string unquote(const std::string& t) { return isQuoted(t) ? t.substr(1, t.size() - 2) : t; }
+bool looksLikePath(const std::string& t) { return !t.empty() && (t[0] == '/' || t[0] == '@' || t[0] == ':'); }
+
+// Where an object-naming head of a path ends: at the first ':' (component) or, after the last
+// name, at the first '.' or '['.
+std::size_t headEnd(std::string_view p) {
+  if (p.empty()) return 0;
+  if (p[0] == ':') {
+    std::size_t i = 1;
+    while (i < p.size() && p[i] != '.' && p[i] != '[' && p[i] != ':') ++i;
+    return i;
+  }
+  std::size_t colon = p.find(':');
+  std::string_view objectPart = p.substr(0, colon);
+  std::size_t lastSlash = objectPart.rfind('/');
+  std::size_t from = lastSlash == std::string_view::npos ? 0 : lastSlash;
+  std::size_t dot = objectPart.find_first_of(".[", from);
+  if (dot != std::string_view::npos) return dot;
+  return colon == std::string_view::npos ? p.size() : colon;
+}
+
+GameObject* findById(std::string_view id) {
+  GameObject* found = nullptr;
+  detail::forEachObject(true, [&](GameObject& o) {
+    if (o.sceneId() == id) found = &o;
+    return found == nullptr;
+  });
+  return found;
+}
+
+GameObject* findByPath(std::string_view path) {
+  GameObject* found = nullptr;
+  detail::forEachObject(true, [&](GameObject& o) {
+    if (o.path() == path) found = &o;
+    return found == nullptr;
+  });
+  return found;
+}
+
+Component* nthComponentOfType(std::string_view typeName, int n) {
+  Component* found = nullptr;
+  int seen = 0;
+  detail::forEachObject(true, [&](GameObject& o) {
+    for (auto& c : o.components())
+      if (c->typeInfo().isA(typeName) && seen++ == n) {
+        found = c.get();
+        return false;
+      }
+    return true;
+  });
+  return found;
+}
+
+Value member(const Value& v, const std::string& name, const std::string& where) {
+  switch (v.kind) {
+    case Value::Kind::Object: {
+      GameObject& o = *v.object;
+      if (name == "active" || name == "activeSelf") return Value::of(o.activeSelf());
+      if (name == "activeInHierarchy") return Value::of(o.activeInHierarchy());
+      if (name == "name") return Value::of(o.name());
+      if (name == "tag") return Value::of(o.tag());
+      if (name == "layer") return Value::of(static_cast<double>(o.layer()), true);
+      if (name == "childCount") return Value::of(static_cast<double>(o.transform().childCount()), true);
+      if (name == "position") return FieldTraits<vec3>::get(o.transform().position());
+      if (name == "localPosition") return FieldTraits<vec3>::get(o.transform().localPosition());
+      if (name == "localScale") return FieldTraits<vec3>::get(o.transform().localScale());
+      if (name == "eulerAngles") return FieldTraits<vec3>::get(o.transform().eulerAngles());
+      throw ScriptError(where + ": an object has active, activeInHierarchy, name, tag, layer, childCount, position, "
+                        "localPosition, localScale, eulerAngles; use :Type." + name + " for a component's field");
+    }
+    case Value::Kind::Component: {
+      Component& c = *v.component;
+      if (name == "enabled") {
+        auto* b = dynamic_cast<Behaviour*>(&c);
+        return Value::of(b ? b->enabled() : true);
+      }
+      if (name == "isActiveAndEnabled") {
+        auto* b = dynamic_cast<Behaviour*>(&c);
+        return Value::of(b ? b->isActiveAndEnabled() : c.gameObject().activeInHierarchy());
+      }
+      if (name == "gameObject") return Value::ofObject(&c.gameObject());
+      if (const FieldInfo* f = c.typeInfo().findField(name)) return f->get(&c);
+      if (name == "active" || name == "activeInHierarchy" || name == "name" || name == "tag")
+        return member(Value::ofObject(&c.gameObject()), name, where);
+      std::string known;
+      for (const FieldInfo* k : c.typeInfo().allFields()) known += (known.empty() ? "" : ", ") + k->name;
+      throw ScriptError(where + ": " + c.typeInfo().name + " has no field '" + name + "'" +
+                        (known.empty() ? "" : " (fields: " + known + ")"));
+    }
+    case Value::Kind::Record: {
+      if (const FieldInfo* f = v.record->findField(name)) return f->get(v.recordData);
+      throw ScriptError(where + ": " + v.record->name + " has no field '" + name + "'");
+    }
+    case Value::Kind::Array:
+      if (name == "length" || name == "count" || name == "Length" || name == "Count")
+        return Value::of(static_cast<double>(v.items.size()), true);
+      throw ScriptError(where + ": a list has length and [index]");
+    case Value::Kind::Vector: {
+      static const std::string axes = "xyzw";
+      auto i = axes.find(name);
+      if (name.size() == 1 && i != std::string::npos && i < v.vector.size()) return Value::of(static_cast<double>(v.vector[i]));
+      throw ScriptError(where + ": a vector has x, y, z, w");
+    }
+    case Value::Kind::String:
+      if (name == "length" || name == "Length") return Value::of(static_cast<double>(v.text.size()), true);
+      throw ScriptError(where + ": a text has length");
+    case Value::Kind::Null: throw Failure(where + ": is null (a missing or destroyed reference), cannot read ." + name);
+    default: throw ScriptError(where + ": cannot read ." + name + " of " + v.describe());
+  }
+}
+
+bool valuesEqual(const Value& a, const Value& b) {
+  using K = Value::Kind;
+  if (a.kind == K::Number && b.kind == K::Number) return std::abs(a.number - b.number) <= kFloatTolerance;
+  if (a.kind == K::Bool && b.kind == K::Number) return (a.boolean ? 1.0 : 0.0) == b.number;
+  if (a.kind == K::Number && b.kind == K::Bool) return valuesEqual(b, a);
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case K::Null: return true;
+    case K::Bool: return a.boolean == b.boolean;
+    case K::String: return a.text == b.text;
+    case K::Object: return a.object == b.object;
+    case K::Component: return a.component == b.component;
+    case K::Vector:
+      if (a.vector.size() != b.vector.size()) return false;
+      for (std::size_t i = 0; i < a.vector.size(); ++i)
+        if (std::abs(a.vector[i] - b.vector[i]) > kFloatTolerance) return false;
+      return true;
+    case K::Array:
+      if (a.items.size() != b.items.size()) return false;
+      for (std::size_t i = 0; i < a.items.size(); ++i)
+        if (!valuesEqual(a.items[i], b.items[i])) return false;
+      return true;
+    default: return a.describe() == b.describe();
+  }
+}
+
+const char* kComparisons[] = {"==", "!=", "<=", ">=", "<", ">"};
+
+Value literal(const std::string& t) {
+  double d;
+  if (isNumber(t, &d)) return Value::of(d, t.find_first_of(".eE") == std::string::npos);
+  if (t == "true") return Value::of(true);
+  if (t == "false") return Value::of(false);
+  if (t == "null" || t == "none") return Value::null();
+  if (isQuoted(t)) return Value::of(unquote(t));
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+    Value v;
+    v.kind = Value::Kind::Vector;
+    std::string inner = t.substr(1, t.size() - 2);
+    std::stringstream ss(inner);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+      double x;
+      if (!isNumber(std::string(part.begin() + static_cast<long>(part.find_first_not_of(' ') == std::string::npos ? 0 : part.find_first_not_of(' ')), part.end()), &x))
+        throw ScriptError("bad number in list " + t);
+      v.vector.push_back(static_cast<float>(x));
+    }
+    return v;
+  }
+  throw ScriptError("cannot read '" + t + "' (a number, true/false/null, \"text\", [list], a path or an expression root)");
+}
+
+}  // namespace
+
+std::vector<std::string> tokenize(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;  // a comment runs to the end of the line
+    std::size_t start = i;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        ++i;
+      }
+      if (i >= line.size()) throw ScriptError("unterminated text: " + line.substr(start));
+      ++i;
+    } else if (line[i] == '[') {
+      while (i < line.size() && line[i] != ']') ++i;
+      if (i >= line.size()) throw ScriptError("unterminated list: " + line.substr(start));
+      ++i;
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+        if (line[i] == '"') {  // a path with a quoted part: /Canvas/"Play Button"
+          ++i;
+          while (i < line.size() && line[i] != '"') ++i;
+        }
+        ++i;
+      }
+    }
+    out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+Runner::Runner(GameProcess& process) : process_(process) {}
+
+const std::string& Runner::dataDir() const { return process_.options().dataDir; }
+
+void Runner::runFrames(int frames) { Engine::current().runFrames(frames, kFrame); }
+
+void Runner::runSeconds(double seconds) { runFrames(static_cast<int>(std::llround(seconds / kFrame))); }
+
+double Runner::parseSeconds(std::string_view text) {
+  std::string t(text);
+  double mult = 1;
+  if (t.size() > 2 && t.ends_with("ms")) {
+    mult = 0.001;
+    t.resize(t.size() - 2);
+  } else if (!t.empty() && t.back() == 's') {
+    t.pop_back();
+  } else if (!t.empty() && t.back() == 'm') {
+    mult = 60;
+    t.pop_back();
+  } else if (!t.empty() && t.back() == 'h') {
+    mult = 3600;
+    t.pop_back();
+  }
+  double d;
+  if (!isNumber(t, &d) || d < 0) throw ScriptError("expected a duration like 2.5s, found '" + std::string(text) + "'");
+  return d * mult;
+}
+
+Value Runner::evaluatePath(std::string_view rawPath) {
+  std::string pathText = unquote(std::string(rawPath));
+  std::string_view p = pathText;
+  if (p.empty()) throw ScriptError("empty path");
+  std::size_t end = headEnd(p);
+  std::string head(p.substr(0, end));
+  Value v;
+  if (head[0] == '@') {
+    GameObject* o = findById(head.substr(1));
+    if (!o) throw Failure("no object with id " + head + " in the loaded scenes");
+    v = Value::ofObject(o);
+  } else if (head[0] == '/') {
+    GameObject* o = findByPath(head);
+    if (!o) throw Failure("no object at " + head + " in the loaded scenes");
+    v = Value::ofObject(o);
+  } else if (head[0] == ':') {
+    std::string type = head.substr(1);
+    int n = 0;
+    if (auto hash = type.find('#'); hash != std::string::npos) {
+      double d;
+      if (!isNumber(type.substr(hash + 1), &d) || d < 0) throw ScriptError("bad component index in " + head);
+      n = static_cast<int>(d);
+      type = type.substr(0, hash);
+    }
+    if (!registry::find(type)) throw ScriptError("unknown component type '" + type + "' in " + head);
+    Component* c = nthComponentOfType(type, n);
+    if (!c) throw Failure("no live " + type + (n ? " #" + std::to_string(n) : "") + " in the loaded scenes");
+    v = Value::ofComponent(c);
+  } else {
+    throw ScriptError("a path starts with @id, /, or :Type — found '" + head + "'");
+  }
+  std::string_view rest = p.substr(end);
+  std::string where = head;
+  while (!rest.empty()) {
+    if (rest[0] == ':') {
+      std::size_t e = 1;
+      while (e < rest.size() && rest[e] != '.' && rest[e] != '[' && rest[e] != ':') ++e;
+      std::string type(rest.substr(1, e - 1));
+      GameObject* o = v.kind == Value::Kind::Object ? v.object : v.kind == Value::Kind::Component ? &v.component->gameObject() : nullptr;
+      if (!o) throw Failure(where + " is not an object");
+      Component* c = o->getComponent(type);
+      if (!c) {
+        if (!registry::find(type)) throw ScriptError("unknown component type '" + type + "'");
+        throw Failure(o->path() + " has no " + type);
+      }
+      v = Value::ofComponent(c);
+      where += ":" + type;
+      rest.remove_prefix(e);
+    } else if (rest[0] == '.') {
+      std::size_t e = 1;
+      while (e < rest.size() && rest[e] != '.' && rest[e] != '[' && rest[e] != ':') ++e;
+      std::string name(rest.substr(1, e - 1));
+      v = member(v, name, where);
+      where += "." + name;
+      rest.remove_prefix(e);
+    } else if (rest[0] == '[') {
+      std::size_t close = rest.find(']');
+      if (close == std::string_view::npos) throw ScriptError("missing ] in " + pathText);
+      double d;
+      if (!isNumber(std::string(rest.substr(1, close - 1)), &d)) throw ScriptError("bad index in " + pathText);
+      auto i = static_cast<long>(d);
+      if (v.kind == Value::Kind::Array) {
+        if (i < 0 || i >= static_cast<long>(v.items.size()))
+          throw Failure(where + "[" + std::to_string(i) + "]: index out of range (length " + std::to_string(v.items.size()) + ")");
+        Value item = v.items[static_cast<std::size_t>(i)];
+        v = item;
+      } else if (v.kind == Value::Kind::Vector && i >= 0 && i < static_cast<long>(v.vector.size())) {
+        v = Value::of(static_cast<double>(v.vector[static_cast<std::size_t>(i)]));
+      } else {
+        throw ScriptError(where + " is not a list");
+      }
+      where += "[" + std::to_string(i) + "]";
+      rest.remove_prefix(close + 1);
+    } else {
+      throw ScriptError("cannot read the rest of the path: " + std::string(rest));
+    }
+  }
+  return v;
+}
+
+GameObject& Runner::objectAt(std::string_view path) {
+  Value v = evaluatePath(path);
+  if (v.kind == Value::Kind::Object) return *v.object;
+  if (v.kind == Value::Kind::Component) return v.component->gameObject();
+  throw ScriptError(std::string(path) + " does not name an object");
+}
+
+// term (('+'|'-') term)*; a term is a literal, a path, or a registered root with its arguments.
+Value Runner::evaluateOperand(const std::vector<std::string>& tokens) {
+  if (tokens.empty()) throw ScriptError("missing value");
+  Value total;
+  bool haveTotal = false;
+  int sign = 1;
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    const std::string& t = tokens[i];
+    Value term;
+    if (const RootEntry* root = findRoot(t)) {
+      if (i + static_cast<std::size_t>(root->argCount) >= tokens.size())
+        throw ScriptError(t + " needs " + std::to_string(root->argCount) + " argument(s)");
+      Args args;
+      for (int k = 0; k < root->argCount; ++k) args.push_back(unquote(tokens[i + 1 + static_cast<std::size_t>(k)]));
+      term = root->fn(*this, args);
+      i += 1 + static_cast<std::size_t>(root->argCount);
+    } else if (looksLikePath(t) || (isQuoted(t) && looksLikePath(unquote(t)))) {
+      term = evaluatePath(t);
+      ++i;
+    } else {
+      term = literal(t);
+      ++i;
+    }
+    if (!haveTotal) {
+      total = term;
+      haveTotal = true;
+    } else {
+      if (total.kind != Value::Kind::Number || term.kind != Value::Kind::Number)
+        throw ScriptError("+ and - join numbers only");
+      total.number += sign * term.number;
+      total.integral = total.integral && term.integral;
+    }
+    if (i < tokens.size()) {
+      if (tokens[i] == "+") sign = 1;
+      else if (tokens[i] == "-") sign = -1;
+      else throw ScriptError("expected + or - or a comparison, found '" + tokens[i] + "'");
+      ++i;
+      if (i >= tokens.size()) throw ScriptError("missing value after " + tokens[i - 1]);
+    }
+  }
+  return total;
+}
+
+bool Runner::evaluateCondition(const std::string& expr, std::string* explanation) {
+  auto tokens = tokenize(expr);
+  std::size_t opAt = tokens.size();
+  std::string op;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    for (const char* c : kComparisons)
+      if (tokens[i] == c) {
+        if (opAt != tokens.size()) throw ScriptError("one comparison per expression");
+        opAt = i;
+        op = c;
+      }
+  if (opAt == tokens.size()) {
+    Value v = evaluateOperand(tokens);
+    if (v.kind != Value::Kind::Bool) throw ScriptError("'" + expr + "' is not true or false (compare it with ==)");
+    if (explanation) *explanation = "expected true, found " + v.describe();
+    return v.boolean;
+  }
+  Value left = evaluateOperand({tokens.begin(), tokens.begin() + static_cast<long>(opAt)});
+  Value right = evaluateOperand({tokens.begin() + static_cast<long>(opAt) + 1, tokens.end()});
+  bool result;
+  if (op == "==") result = valuesEqual(left, right);
+  else if (op == "!=") result = !valuesEqual(left, right);
+  else {
+    if (left.kind != Value::Kind::Number || right.kind != Value::Kind::Number)
+      throw ScriptError(op + " compares numbers; found " + left.describe() + " and " + right.describe());
+    if (op == "<") result = left.number < right.number - kFloatTolerance;
+    else if (op == "<=") result = left.number <= right.number + kFloatTolerance;
+    else if (op == ">") result = left.number > right.number + kFloatTolerance;
+    else result = left.number >= right.number - kFloatTolerance;
+  }
+  if (explanation) *explanation = "expected " + op + " " + right.describe() + ", found " + left.describe();
+  return result;
+}
+
+namespace {
+
+Variant parseArgument(const std::string& t) {
+  double d;
+  if (isNumber(t, &d)) {
+    if (t.find_first_of(".eE") == std::string::npos) return static_cast<int>(d);
+    return static_cast<float>(d);
+  }
+  if (t == "true") return true;
+  if (t == "false") return false;
+  return unquote(t);
+}
+
+std::string jsonEscape(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    if (c == '"' || c == '\\') o += '\\';
+    if (c == '\n') {
+      o += "\\n";
+      continue;
+    }
+    o += c;
+  }
+  return o;
+}
+
+std::string toJson(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Null: return "null";
+    case Value::Kind::Bool: return v.boolean ? "true" : "false";
+    case Value::Kind::Number: return v.describe();
+    case Value::Kind::String: return "\"" + jsonEscape(v.text) + "\"";
+    case Value::Kind::Vector: return v.describe();
+    case Value::Kind::Object:
+    case Value::Kind::Component: return "\"" + jsonEscape(v.describe()) + "\"";
+    case Value::Kind::Array: {
+      std::string s = "[";
+      for (std::size_t i = 0; i < v.items.size(); ++i) s += (i ? ", " : "") + toJson(v.items[i]);
+      return s + "]";
+    }
+    case Value::Kind::Record: {
+      std::string s = "{";
+      bool first = true;
+      for (const FieldInfo* f : v.record->allFields()) {
+        s += (first ? "\"" : ", \"") + f->name + "\": " + toJson(f->get(v.recordData));
+        first = false;
+      }
+      return s + "}";
+    }
+  }
+  return "null";
+}
+
+std::string dumpObject(const GameObject& o) {
+  std::string s = "{\"name\": \"" + jsonEscape(o.name()) + "\", \"path\": \"" + jsonEscape(o.path()) +
+                  "\", \"active\": " + (o.activeSelf() ? "true" : "false") +
+                  ", \"activeInHierarchy\": " + (o.activeInHierarchy() ? "true" : "false") + ", \"tag\": \"" +
+                  jsonEscape(o.tag()) + "\", \"layer\": " + std::to_string(o.layer()) + ", \"components\": [";
+  bool firstC = true;
+  for (auto& c : o.components()) {
+    s += (firstC ? "" : ", ");
+    firstC = false;
+    s += "{\"type\": \"" + c->typeInfo().name + "\"";
+    if (auto* b = dynamic_cast<const Behaviour*>(c.get())) s += std::string(", \"enabled\": ") + (b->enabled() ? "true" : "false");
+    for (const FieldInfo* f : c->typeInfo().allFields()) s += ", \"" + f->name + "\": " + toJson(f->get(c.get()));
+    s += "}";
+  }
+  s += "], \"children\": [";
+  for (int i = 0; i < o.transform().childCount(); ++i)
+    s += (i ? ", \"" : "\"") + jsonEscape(o.transform().child(i)->gameObject().name()) + "\"";
+  return s + "]}";
+}
+
+}  // namespace
+
+void Runner::execute(const std::string& line) {
+  auto tokens = tokenize(line);
+  if (tokens.empty()) return;
+  const std::string& cmd = tokens[0];
+  Args args(tokens.begin() + 1, tokens.end());
+  auto rest = [&] {
+    auto pos = line.find(cmd) + cmd.size();
+    std::string r = line.substr(pos);
+    auto hash = r.find(" #");
+    if (hash != std::string::npos) r = r.substr(0, hash);
+    return r;
+  };
+
+  if (cmd == "fresh") {
+    process_.stop();
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(dataDir(), ec)) fs::remove_all(entry.path(), ec);
+    process_.start();
+    return;
+  }
+  if (cmd == "restart") {
+    process_.stop();
+    process_.start();
+    return;
+  }
+  if (cmd == "boot") {
+    int index = 0;
+    double d;
+    if (!args.empty()) {
+      if (!isNumber(args[0], &d)) throw ScriptError("boot takes a build index");
+      index = static_cast<int>(d);
+    }
+    if (!SceneManager::loadSceneImmediately(index)) throw ScriptError("scene " + std::to_string(index) + " could not load (see the log)");
+    return;
+  }
+  if (cmd == "run") {
+    if (args.size() == 2 && (args[1] == "frames" || args[1] == "frame")) {
+      double d;
+      if (!isNumber(args[0], &d) || d < 0) throw ScriptError("run N frames needs a count");
+      runFrames(static_cast<int>(d));
+    } else if (args.size() == 1) {
+      runSeconds(parseSeconds(args[0]));
+    } else {
+      throw ScriptError("run 2.5s | run 30 frames");
+    }
+    return;
+  }
+  if (cmd == "expect") {
+    std::string why;
+    if (!evaluateCondition(rest(), &why)) throw Failure(why);
+    return;
+  }
+  if (cmd == "until") {
+    std::string r = rest();
+    auto w = r.rfind(" within ");
+    if (w == std::string::npos) throw ScriptError("until EXPR within 10s");
+    std::string expr = r.substr(0, w);
+    double limit = parseSeconds(tokenize(r.substr(w + 8)).at(0));
+    int frames = static_cast<int>(std::llround(limit / kFrame));
+    std::string why;
+    for (int i = 0; i <= frames; ++i) {
+      try {
+        if (evaluateCondition(expr, &why)) return;
+      } catch (const Failure& f) {
+        why = f.what();  // the object may not exist yet
+      }
+      if (i < frames) runFrames(1);
+    }
+    throw Failure("still not true after " + args.back() + ": " + why);
+  }
+  if (cmd == "dump") {
+    if (args.size() != 1) throw ScriptError("dump PATH");
+    Value v = evaluatePath(args[0]);
+    if (v.kind == Value::Kind::Object) std::cout << dumpObject(*v.object) << "\n";
+    else std::cout << toJson(v) << "\n";
+    return;
+  }
+  if (cmd == "call") {
+    if (args.empty() || args.size() > 2) throw ScriptError("call PATH:Type.method [ARG]");
+    std::string target = unquote(args[0]);
+    auto dot = target.rfind('.');
+    if (dot == std::string::npos) throw ScriptError("call needs PATH:Type.method");
+    Value v = evaluatePath(target.substr(0, dot));
+    if (v.kind != Value::Kind::Component) throw ScriptError("call needs a component (PATH:Type)");
+    std::string method = target.substr(dot + 1);
+    const MethodInfo* m = v.component->typeInfo().findMethod(method);
+    if (!m) throw ScriptError(v.component->typeInfo().name + " has no method '" + method + "'");
+    Variant arg = args.size() == 2 ? parseArgument(args[1]) : Variant{};
+    Component* c = v.component;
+    int before = Engine::current().callbackErrorCount();
+    Engine::current().guard(c, "call", [&] { m->call(c, arg); });
+    if (Engine::current().callbackErrorCount() != before) throw Failure("call " + target + " failed (see the log)");
+    return;
+  }
+  if (cmd == "wallclock") {
+    if (args.size() == 2 && args[0] == "set") {
+      auto t = WallClock::parse(unquote(args[1]));
+      if (!t) throw ScriptError("wallclock set needs an ISO-8601 moment, found " + args[1]);
+      WallClock::set(*t);
+      return;
+    }
+    if (args.size() == 2 && args[0] == "advance") {
+      std::string a = args[1];
+      double s = 0;
+      if (!a.empty() && a.back() == 'd') {
+        double d;
+        if (!isNumber(a.substr(0, a.size() - 1), &d)) throw ScriptError("bad duration " + a);
+        s = d * 86400;
+      } else {
+        s = parseSeconds(a);
+      }
+      WallClock::advance(std::chrono::seconds(static_cast<long long>(std::llround(s))));
+      return;
+    }
+    throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h");
+  }
+  if (cmd == "echo") {
+    std::cout << rest() << "\n";
+    return;
+  }
+  if (const CommandEntry* c = findCommand(cmd)) {
+    c->fn(*this, args);
+    return;
+  }
+  throw ScriptError("unknown command '" + cmd + "'");
+}
+
+int Runner::runText(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  int expectations = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = line.substr(first);
+    if (line.rfind("expect", 0) == 0 || line.rfind("until", 0) == 0) ++expectations;
+    try {
+      execute(line);
+    } catch (const Failure& f) {
+      std::cerr << name << ":" << number << ": FAILED: " << line << "\n  " << f.what() << "\n";
+      return 1;
+    } catch (const ScriptError& e) {
+      std::cerr << name << ":" << number << ": script error: " << line << "\n  " << e.what() << "\n";
+      return 2;
+    } catch (const MissingReference& e) {
+      std::cerr << name << ":" << number << ": FAILED: " << line << "\n  " << e.what() << "\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << name << ":" << number << ": script error: " << line << "\n  " << e.what() << "\n";
+      return 2;
+    }
+  }
+  std::cout << name << ": ok (" << expectations << " expectations)\n";
+  return 0;
+}
+
+int Runner::runFile(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << file << ": cannot open the script\n";
+    return 2;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return runText(ss.str(), file);
+}
+
+void registerCoreCommands() {
+  addRoot("scene.index", 0, [](Context&, const Args&) { return Value::of(static_cast<double>(SceneManager::activeSceneIndex()), true); });
+  addRoot("scene.name", 0, [](Context&, const Args&) { return Value::of(SceneManager::activeSceneName()); });
+  addRoot("scene.requested", 0, [](Context&, const Args&) { return Value::of(static_cast<double>(SceneManager::requestedIndex()), true); });
+  addRoot("time.scale", 0, [](Context&, const Args&) { return Value::of(static_cast<double>(Time::timeScale())); });
+  addRoot("time.game", 0, [](Context&, const Args&) { return Value::of(Engine::current().clock().time); });
+  addRoot("time.real", 0, [](Context&, const Args&) { return Value::of(Engine::current().clock().unscaledTime); });
+  addRoot("time.frame", 0, [](Context&, const Args&) { return Value::of(static_cast<double>(Time::frameCount()), true); });
+  addRoot("app.opened", 0, [](Context&, const Args&) { return Value::of(App::lastOpenedAddress()); });
+  addRoot("app.quit", 0, [](Context&, const Args&) { return Value::of(App::quitRequested()); });
+  static std::vector<std::string>* lines = [] {
+    auto* l = new std::vector<std::string>;
+    log::addSink([l](log::Level, std::string_view t) { l->emplace_back(t); });
+    return l;
+  }();
+  addRoot("log.count", 1, [](Context&, const Args& a) {
+    double n = 0;
+    for (auto& l : *lines)
+      if (l.find(a[0]) != std::string::npos) ++n;
+    return Value::of(n, true);
+  });
+}
+
+}  // namespace platform::scenario

@@ -1,0 +1,641 @@
+#include "platform/scene_file/scene_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+// Friend of the engine: moves staged roots in and out of the active scene.
+class SceneBuilder {
+ public:
+  // A staged object belongs to no scene until it is committed, so nothing in it wakes.
+  static void unroot(GameObject* o) {
+    Engine::current().removeRoot(o);
+    Engine::current().setSceneRecursive(o, 0);
+  }
+  static void root(GameObject* o) {
+    Engine& e = Engine::current();
+    e.addRoot(o, e.scenes_.activeHandle);
+    e.setSceneRecursive(o, e.scenes_.activeHandle);
+    e.refreshActive(*o);
+  }
+  static void discard(GameObject* o) { Engine::current().destroyNow(o); }
+  static void setSceneId(GameObject* o, std::string id) { o->sceneId_ = std::move(id); }
+  static void setActiveSelf(GameObject* o, bool on) { o->activeSelf_ = on; }
+};
+
+namespace scene_file {
+
+std::string Diagnostic::text() const {
+  std::string s = file;
+  if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
+  s += ":";
+  if (!object.empty()) s += " object " + object;
+  if (!component.empty()) s += (object.empty() ? " component " : ", component ") + component;
+  if (!field.empty()) s += ", field " + field;
+  if (!object.empty() || !component.empty()) s += ":";
+  return s + " " + message;
+}
+
+static std::string joinDiagnostics(const std::vector<Diagnostic>& d) {
+  std::string s;
+  for (auto& x : d) s += (s.empty() ? "" : "\n") + x.text();
+  return s;
+}
+
+SceneFileError::SceneFileError(std::vector<Diagnostic> d) : std::runtime_error(joinDiagnostics(d)), diagnostics_(std::move(d)) {}
+
+namespace {
+
+struct Where {
+  std::string file;
+  YAML::Mark mark = YAML::Mark::null_mark();
+};
+
+struct FieldSpec {
+  std::string name;
+  YAML::Node value;
+  Where where;
+};
+
+struct ComponentSpec {
+  std::string type;
+  Where where;
+  std::optional<bool> enabled;
+  std::vector<FieldSpec> fields;
+};
+
+struct ObjectSpec {
+  std::string name;
+  std::string id;
+  std::optional<std::string> tag;
+  std::optional<int> layer;
+  std::optional<bool> active;
+  std::optional<vec3> position, rotation, scale;
+  Where where;
+  std::vector<ComponentSpec> components;
+  std::vector<ObjectSpec> children;
+};
+
+// Collects problems as it goes so one run reports all of them.
+class Reporter {
+ public:
+  void add(const Where& w, std::string object, std::string component, std::string field, std::string message) {
+    Diagnostic d;
+    d.file = w.file;
+    if (!w.mark.is_null()) {
+      d.line = w.mark.line + 1;
+      d.column = w.mark.column + 1;
+    }
+    d.object = std::move(object);
+    d.component = std::move(component);
+    d.field = std::move(field);
+    d.message = std::move(message);
+    list.push_back(std::move(d));
+  }
+  std::vector<Diagnostic> list;
+};
+
+Where at(const std::string& file, const YAML::Node& n) { return {file, n.Mark()}; }
+
+// ---------------------------------------------------------------- parsing into specs
+
+const std::set<std::string> kObjectKeys = {"name", "id", "tag", "layer", "active", "position", "rotation",
+                                           "scale", "rect", "components", "children", "template"};
+
+std::optional<vec3> readVec3(const YAML::Node& n, const std::string& file, const std::string& path, const char* key,
+                             Reporter& r) {
+  if (!n[key]) return std::nullopt;
+  YAML::Node v = n[key];
+  if (v.IsSequence() && v.size() == 3) {
+    try {
+      return vec3{v[0].as<float>(), v[1].as<float>(), v[2].as<float>()};
+    } catch (const YAML::Exception&) {
+    }
+  }
+  r.add(at(file, v), path, "", key, "expected a list of 3 numbers, found " + detail::describeNode(v));
+  return std::nullopt;
+}
+
+void mergeInto(ObjectSpec& base, ObjectSpec&& over);
+
+bool parseObject(const YAML::Node& n, const std::string& file, const std::string& parentPath, ObjectSpec& out,
+                 Reporter& r, int depth);
+
+bool parseTemplateBase(const std::string& name, const YAML::Node& where, const std::string& file, const std::string& path,
+                       ObjectSpec& out, Reporter& r, int depth) {
+  const Template* tpl = Assets::templ(name);
+  if (!tpl) {
+    r.add(at(file, where), path, "", "template", "no template named '" + name + "' in templates/");
+    return false;
+  }
+  if (depth > 16) {
+    r.add(at(file, where), path, "", "template", "templates nest more than 16 deep (a template that includes itself?)");
+    return false;
+  }
+  return parseObject(tpl->root(), tpl->file(), "", out, r, depth + 1);
+}
+
+bool parseObject(const YAML::Node& n, const std::string& file, const std::string& parentPath, ObjectSpec& out,
+                 Reporter& r, int depth) {
+  if (!n.IsMap()) {
+    r.add(at(file, n), parentPath, "", "", "expected an object (a mapping with name, components, children), found " +
+                                               detail::describeNode(n));
+    return false;
+  }
+  std::string guessName = n["name"] && n["name"].IsScalar() ? n["name"].Scalar() : "";
+  std::string path = parentPath + "/" + (guessName.empty() ? "?" : guessName);
+  ObjectSpec spec;
+  if (n["template"]) {
+    if (!n["template"].IsScalar()) {
+      r.add(at(file, n["template"]), path, "", "template", "expected a template name");
+    } else {
+      std::string t = n["template"].Scalar();
+      if (t.rfind("template:", 0) == 0) t = t.substr(9);
+      parseTemplateBase(t, n["template"], file, parentPath, spec, r, depth);
+    }
+    if (guessName.empty()) path = parentPath + "/" + spec.name;
+  }
+  ObjectSpec own;
+  own.where = at(file, n);
+  for (auto it = n.begin(); it != n.end(); ++it) {
+    std::string key = it->first.Scalar();
+    if (!kObjectKeys.count(key))
+      r.add(at(file, it->first), path, "", key,
+            "unknown key '" + key + "' (an object has name, id, tag, layer, active, position, rotation, scale, rect, "
+            "components, children, template)");
+  }
+  if (n["name"]) {
+    if (!n["name"].IsScalar() || n["name"].Scalar().empty()) r.add(at(file, n["name"]), path, "", "name", "expected a name");
+    else own.name = n["name"].Scalar();
+  } else if (!n["template"]) {
+    r.add(at(file, n), path, "", "name", "every object needs a name");
+  }
+  if (n["id"]) own.id = n["id"].as<std::string>("");
+  if (n["tag"]) own.tag = n["tag"].as<std::string>("");
+  if (n["layer"]) {
+    try {
+      int l = n["layer"].as<int>();
+      if (l < 0 || l > 31) throw YAML::Exception(n["layer"].Mark(), "range");
+      own.layer = l;
+    } catch (const YAML::Exception&) {
+      r.add(at(file, n["layer"]), path, "", "layer", "expected a layer number 0..31, found " + detail::describeNode(n["layer"]));
+    }
+  }
+  if (n["active"]) {
+    std::string a = n["active"].IsScalar() ? n["active"].Scalar() : "";
+    if (a == "true" || a == "false") own.active = a == "true";
+    else r.add(at(file, n["active"]), path, "", "active", "expected true or false, found " + detail::describeNode(n["active"]));
+  }
+  own.position = readVec3(n, file, path, "position", r);
+  own.rotation = readVec3(n, file, path, "rotation", r);
+  own.scale = readVec3(n, file, path, "scale", r);
+  if (n["rect"]) {
+    ComponentSpec rect;
+    rect.type = "RectTransform";
+    rect.where = at(file, n["rect"]);
+    if (!n["rect"].IsMap()) {
+      r.add(at(file, n["rect"]), path, "RectTransform", "rect", "expected a mapping of RectTransform fields");
+    } else {
+      for (auto it = n["rect"].begin(); it != n["rect"].end(); ++it)
+        rect.fields.push_back({it->first.Scalar(), it->second, at(file, it->first)});
+    }
+    own.components.push_back(std::move(rect));
+  }
+  if (n["components"]) {
+    YAML::Node list = n["components"];
+    if (!list.IsSequence()) {
+      r.add(at(file, list), path, "", "components", "expected a list of components, found " + detail::describeNode(list));
+    } else {
+      for (auto c : list) {
+        ComponentSpec cs;
+        cs.where = at(file, c);
+        if (!c.IsMap() || !c["type"] || !c["type"].IsScalar()) {
+          r.add(at(file, c), path, "", "", "each component needs 'type: Name'");
+          continue;
+        }
+        cs.type = c["type"].Scalar();
+        for (auto it = c.begin(); it != c.end(); ++it) {
+          std::string key = it->first.Scalar();
+          if (key == "type") continue;
+          if (key == "enabled") {
+            std::string v = it->second.IsScalar() ? it->second.Scalar() : "";
+            if (v == "true" || v == "false") cs.enabled = v == "true";
+            else r.add(at(file, it->second), path, cs.type, "enabled", "expected true or false");
+            continue;
+          }
+          cs.fields.push_back({key, it->second, at(file, it->first)});
+        }
+        own.components.push_back(std::move(cs));
+      }
+    }
+  }
+  if (n["children"]) {
+    YAML::Node list = n["children"];
+    if (!list.IsSequence()) {
+      r.add(at(file, list), path, "", "children", "expected a list of objects, found " + detail::describeNode(list));
+    } else {
+      for (auto c : list) {
+        ObjectSpec child;
+        if (parseObject(c, file, path, child, r, depth)) own.children.push_back(std::move(child));
+      }
+    }
+  }
+  if (n["template"]) {
+    mergeInto(spec, std::move(own));
+    out = std::move(spec);
+  } else {
+    out = std::move(own);
+  }
+  return true;
+}
+
+// Template overrides: scalar properties replace; components merge by type (fields override,
+// new types append); children merge by name (new ones append).
+void mergeInto(ObjectSpec& base, ObjectSpec&& over) {
+  if (!over.name.empty()) base.name = over.name;
+  if (!over.id.empty()) base.id = over.id;
+  if (over.tag) base.tag = over.tag;
+  if (over.layer) base.layer = over.layer;
+  if (over.active) base.active = over.active;
+  if (over.position) base.position = over.position;
+  if (over.rotation) base.rotation = over.rotation;
+  if (over.scale) base.scale = over.scale;
+  base.where = over.where;
+  for (auto& oc : over.components) {
+    auto it = std::find_if(base.components.begin(), base.components.end(), [&](auto& c) { return c.type == oc.type; });
+    if (it == base.components.end()) {
+      base.components.push_back(std::move(oc));
+      continue;
+    }
+    if (oc.enabled) it->enabled = oc.enabled;
+    for (auto& f : oc.fields) {
+      auto fit = std::find_if(it->fields.begin(), it->fields.end(), [&](auto& x) { return x.name == f.name; });
+      if (fit == it->fields.end()) it->fields.push_back(std::move(f));
+      else *fit = std::move(f);
+    }
+  }
+  for (auto& och : over.children) {
+    auto it = std::find_if(base.children.begin(), base.children.end(), [&](auto& c) { return c.name == och.name; });
+    if (it == base.children.end()) base.children.push_back(std::move(och));
+    else mergeInto(*it, std::move(och));
+  }
+}
+
+// ---------------------------------------------------------------- building
+
+struct PendingRef {
+  YAML::Node node;
+  RefBinder bind;
+  Where where;
+  std::string object, component, field;
+};
+
+class Builder final : public LoadContext {
+ public:
+  explicit Builder(Reporter& r) : r_(r) {}
+
+  GameObject* build(const ObjectSpec& spec, Transform* parent, const std::string& parentPath) {
+    GameObject* o = GameObject::create(spec.name, parent);
+    std::string path = parentPath + "/" + spec.name;
+    built_.push_back(o);
+    if (!parent) roots_.push_back(o);
+    paths_.emplace(path, o);
+    if (!spec.id.empty()) {
+      if (ids_.count(spec.id)) r_.add(spec.where, path, "", "id", "id '" + spec.id + "' is used twice in this file");
+      ids_[spec.id] = o;
+      SceneBuilder::setSceneId(o, spec.id);
+    }
+    if (spec.tag) o->setTag(*spec.tag);
+    if (spec.layer) o->setLayer(*spec.layer);
+    if (spec.active) SceneBuilder::setActiveSelf(o, *spec.active);
+    Transform& t = o->transform();
+    if (spec.position) t.setLocalPosition(*spec.position);
+    if (spec.rotation) t.setLocalEulerAngles(*spec.rotation);
+    if (spec.scale) t.setLocalScale(*spec.scale);
+    for (auto& cs : spec.components) addComponent(*o, cs, path);
+    for (auto& child : spec.children) build(child, &t, path);
+    return o;
+  }
+
+  void resolve() {
+    for (auto& p : pending_) {
+      if (!p.node.IsScalar()) continue;
+      std::string text = p.node.Scalar();
+      std::string target = text, typeName;
+      auto colon = text.find(':');
+      if (colon != std::string::npos) {
+        target = text.substr(0, colon);
+        typeName = text.substr(colon + 1);
+      }
+      GameObject* o = nullptr;
+      if (!target.empty() && target[0] == '@') {
+        auto it = ids_.find(target.substr(1));
+        if (it != ids_.end()) o = it->second;
+      } else if (!target.empty() && target[0] == '/') {
+        auto it = paths_.find(target);
+        if (it != paths_.end()) o = it->second;
+        // Objects kept from earlier scenes (the sound manager, the ad manager) are found too.
+        else if (GameObject* live = findLive(target)) o = live;
+      } else {
+        r_.add(p.where, p.object, p.component, p.field,
+               "expected a reference \"@id\" or \"/path\" (optionally \":Type\"), found '" + text + "'");
+        continue;
+      }
+      if (!o) {
+        r_.add(p.where, p.object, p.component, p.field, "dangling reference '" + text + "': no such object in this file");
+        continue;
+      }
+      Component* c = nullptr;
+      if (!typeName.empty()) {
+        c = o->getComponent(typeName);
+        if (!c) {
+          r_.add(p.where, p.object, p.component, p.field, "reference '" + text + "': " + o->path() + " has no " + typeName);
+          continue;
+        }
+      }
+      try {
+        p.bind(o, c);
+      } catch (const FieldError& e) {
+        r_.add(p.where, p.object, p.component, p.field, e.what());
+      }
+    }
+    pending_.clear();
+  }
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<GameObject*>& built() const { return built_; }
+
+  // LoadContext
+  void deferReference(const YAML::Node& node, RefBinder bind) override {
+    pending_.push_back({node, std::move(bind), {currentFile_, node.Mark()}, currentObject_, currentComponent_, currentField_});
+  }
+  const void* asset(std::string_view kind, std::string_view text, const YAML::Node& node) override {
+    auto colon = text.find(':');
+    std::string gotKind = colon == std::string_view::npos ? "" : std::string(text.substr(0, colon));
+    std::string name = colon == std::string_view::npos ? std::string(text) : std::string(text.substr(colon + 1));
+    if (gotKind != kind)
+      throw FieldError("expected an asset \"" + std::string(kind) + ":NAME\", found '" + std::string(text) + "'", node.Mark());
+    const void* a = nullptr;
+    if (kind == "clip") a = Assets::clip(name);
+    else if (kind == "sprite") a = Assets::sprite(name);
+    else if (kind == "material") a = Assets::material(name);
+    else if (kind == "template") a = Assets::templ(name);
+    if (!a) {
+      std::string where = kind == "template" ? "templates/" : "assets.yaml";
+      throw FieldError("no " + std::string(kind) + " named '" + name + "' in " + where, node.Mark());
+    }
+    return a;
+  }
+
+ private:
+  static GameObject* findLive(const std::string& path) {
+    GameObject* found = nullptr;
+    detail::forEachObject(true, [&](GameObject& o) {
+      if (o.path() == path) found = &o;
+      return found == nullptr;
+    });
+    return found;
+  }
+
+  void addComponent(GameObject& o, const ComponentSpec& cs, const std::string& path) {
+    Component* c = nullptr;
+    if (cs.type == "Transform") {
+      c = &o.transform();
+    } else {
+      TypeInfo* type = registry::find(cs.type);
+      if (!type || !type->create) {
+        r_.add(cs.where, path, cs.type, "", "unknown component type '" + cs.type + "'");
+        return;
+      }
+      c = type->create(o);
+    }
+    if (cs.enabled) {
+      if (auto* b = dynamic_cast<Behaviour*>(c)) b->setEnabled(*cs.enabled);
+      else r_.add(cs.where, path, cs.type, "enabled", cs.type + " cannot be enabled or disabled");
+    }
+    const TypeInfo& type = c->typeInfo();
+    for (auto& f : cs.fields) {
+      const FieldInfo* fi = type.findField(f.name);
+      if (!fi) {
+        std::string known;
+        for (const FieldInfo* k : type.allFields()) known += (known.empty() ? "" : ", ") + k->name;
+        r_.add(f.where, path, cs.type, f.name,
+               "unknown field '" + f.name + "'" + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+        continue;
+      }
+      currentFile_ = f.where.file;
+      currentObject_ = path;
+      currentComponent_ = cs.type;
+      currentField_ = f.name;
+      try {
+        fi->load(c, f.value, *this);
+      } catch (const FieldError& e) {
+        Where w = f.where;
+        if (!e.mark.is_null()) w.mark = e.mark;
+        r_.add(w, path, cs.type, f.name, e.what());
+      } catch (const std::exception& e) {
+        r_.add(f.where, path, cs.type, f.name, e.what());
+      }
+    }
+  }
+
+  Reporter& r_;
+  std::vector<GameObject*> roots_, built_;
+  std::map<std::string, GameObject*> ids_;
+  std::multimap<std::string, GameObject*> paths_;
+  std::vector<PendingRef> pending_;
+  std::string currentFile_, currentObject_, currentComponent_, currentField_;
+};
+
+// Top level: `objects: [...]` or one object.
+std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string& file, Reporter& r) {
+  std::vector<ObjectSpec> out;
+  YAML::Node list;
+  if (root.IsMap() && root["objects"]) {
+    list = root["objects"];
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it->first.Scalar() != "objects" && it->first.Scalar() != "scene")
+        r.add(at(file, it->first), "", "", it->first.Scalar(), "unknown top-level key (a scene file has 'objects:')");
+  } else if (root.IsMap()) {
+    ObjectSpec s;
+    if (parseObject(root, file, "", s, r, 0)) out.push_back(std::move(s));
+    return out;
+  } else if (root.IsSequence()) {
+    list = root;
+  } else if (root.IsNull()) {
+    return out;
+  } else {
+    r.add(at(file, root), "", "", "", "expected a scene (a mapping with 'objects:')");
+    return out;
+  }
+  if (!list.IsSequence()) {
+    r.add(at(file, list), "", "", "objects", "expected a list of objects");
+    return out;
+  }
+  for (auto n : list) {
+    ObjectSpec s;
+    if (parseObject(n, file, "", s, r, 0)) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+YAML::Node parseYaml(std::string_view text, const std::string& file, Reporter& r) {
+  try {
+    return YAML::Load(std::string(text));
+  } catch (const YAML::Exception& e) {
+    r.add({file, e.mark}, "", "", "", "bad YAML: " + e.msg);
+    return {};
+  }
+}
+
+std::string readFile(const std::string& file, Reporter& r) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    r.add({file, YAML::Mark::null_mark()}, "", "", "", "cannot open the file");
+    return {};
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Builds specs inside an engine batch so nothing wakes; on any problem the staged objects go.
+struct Staged {
+  std::vector<Ref<GameObject>> roots;
+  bool committed = false;
+  ~Staged() {
+    if (committed || !Engine::exists()) return;
+    for (auto& r : roots)
+      if (GameObject* o = r.get()) SceneBuilder::discard(o);
+  }
+};
+
+std::shared_ptr<Staged> stage(const std::vector<ObjectSpec>& specs, Reporter& r) {
+  Engine& e = Engine::current();
+  auto staged = std::make_shared<Staged>();
+  e.beginBatch();
+  Builder b(r);
+  for (auto& s : specs) b.build(s, nullptr, "");
+  b.resolve();
+  for (GameObject* o : b.roots()) {
+    SceneBuilder::unroot(o);
+    staged->roots.emplace_back(o);
+  }
+  e.endBatch();  // staged roots are out of every scene, so nothing wakes
+  return staged;
+}
+
+}  // namespace
+
+std::function<void()> prepareFile(const std::string& file) {
+  Reporter r;
+  std::string text = readFile(file, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  YAML::Node root = parseYaml(text, file, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  auto specs = parseDocument(root, file, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  auto staged = stage(specs, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);  // `staged` discards its objects
+  return [staged] {
+    staged->committed = true;
+    for (auto& ref : staged->roots)
+      if (GameObject* o = ref.get()) SceneBuilder::root(o);
+  };
+}
+
+std::vector<GameObject*> buildFromString(std::string_view yaml, std::string_view fileName) {
+  Reporter r;
+  std::string file(fileName);
+  YAML::Node root = parseYaml(yaml, file, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  auto specs = parseDocument(root, file, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  auto staged = stage(specs, r);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  Engine& e = Engine::current();
+  e.beginBatch();
+  std::vector<GameObject*> out;
+  staged->committed = true;
+  for (auto& ref : staged->roots)
+    if (GameObject* o = ref.get()) {
+      SceneBuilder::root(o);
+      out.push_back(o);
+    }
+  e.endBatch();
+  return out;
+}
+
+GameObject* instantiateTemplate(const Template& tpl, Transform* parent) {
+  Reporter r;
+  ObjectSpec spec;
+  parseObject(tpl.root(), tpl.file(), "", spec, r, 0);
+  if (!r.list.empty()) throw SceneFileError(r.list);
+  Engine& e = Engine::current();
+  e.beginBatch();
+  Builder b(r);
+  GameObject* o = b.build(spec, parent, "");
+  b.resolve();
+  if (!r.list.empty()) {
+    SceneBuilder::discard(o);
+    e.endBatch();
+    throw SceneFileError(r.list);
+  }
+  e.endBatch();
+  return o;
+}
+
+std::vector<Diagnostic> checkFile(const std::string& file) {
+  Reporter r;
+  std::string text = readFile(file, r);
+  if (!r.list.empty()) return r.list;
+  YAML::Node root = parseYaml(text, file, r);
+  if (!r.list.empty()) return r.list;
+  auto specs = parseDocument(root, file, r);
+  if (!r.list.empty()) return r.list;
+  { auto staged = stage(specs, r); }  // built and thrown away: only the problems matter
+  return r.list;
+}
+
+std::vector<BuildEntry> readBuildList(const std::string& contentDir) {
+  std::string file = (fs::path(contentDir) / "scenes" / "build.yaml").string();
+  std::vector<BuildEntry> out;
+  YAML::Node root;
+  try {
+    root = YAML::LoadFile(file);
+  } catch (const YAML::BadFile&) {
+    throw std::runtime_error(file + ": cannot open the build list");
+  } catch (const YAML::Exception& e) {
+    throw std::runtime_error(file + ":" + std::to_string(e.mark.line + 1) + ": bad YAML: " + e.msg);
+  }
+  YAML::Node list = root.IsMap() ? root["scenes"] : root;
+  if (!list.IsSequence()) throw std::runtime_error(file + ": expected a list of scenes ({name, file}) in build order");
+  for (auto n : list) {
+    BuildEntry e;
+    if (!n.IsMap() || !n["name"]) {
+      throw std::runtime_error(file + ":" + std::to_string(n.Mark().line + 1) + ": each scene needs a name");
+    }
+    e.name = n["name"].as<std::string>();
+    if (n["file"] && !n["file"].IsNull()) e.file = (fs::path(contentDir) / "scenes" / n["file"].as<std::string>()).string();
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void install() {
+  Engine::current().setSceneBuilder({prepareFile, instantiateTemplate});
+}
+
+}  // namespace scene_file
+}  // namespace platform
