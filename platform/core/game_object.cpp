@@ -138,7 +138,8 @@ void GameObject::deliver(std::string_view method, const Variant& arg) {
     Component* c = components_[i].get();
     const MethodInfo* m = c->typeInfo().findMethod(method);
     if (!m) continue;
-    Engine::current().guard(c, "message", [&] {
+    std::string site = "message " + std::string(method);
+    Engine::current().guard(c, site.c_str(), [&] {
       if (m->arity == 0 && !std::holds_alternative<std::monostate>(arg))
         throw BadArgument(std::string("message ") + std::string(method) + " takes no argument, got " + variantTypeName(arg));
       m->call(c, arg);

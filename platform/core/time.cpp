@@ -1,5 +1,6 @@
 #include "platform/core/time.h"
 
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 
@@ -43,7 +44,8 @@ double realNow() { return Engine::exists() ? Engine::current().clock().unscaledT
 WallClock::TimePoint WallClock::now() {
   auto& w = wall();
   if (!w.simulated) return std::chrono::system_clock::now();
-  auto elapsed = std::chrono::duration<double>(realNow() - w.realAtBase);
+  // Whole microseconds: sums of 1/60 s would otherwise read 1.9999999 s for 2 s.
+  auto elapsed = std::chrono::microseconds(std::llround((realNow() - w.realAtBase) * 1e6));
   return w.base + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
 }
 

@@ -40,10 +40,11 @@ std::string Diagnostic::text() const {
   std::string s = file;
   if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
   s += ":";
-  if (!object.empty()) s += " object " + object;
-  if (!component.empty()) s += (object.empty() ? " component " : ", component ") + component;
-  if (!field.empty()) s += ", field " + field;
-  if (!object.empty() || !component.empty()) s += ":";
+  std::string where;
+  if (!object.empty()) where += "object " + object;
+  if (!component.empty()) where += (where.empty() ? "component " : ", component ") + component;
+  if (!field.empty()) where += (where.empty() ? "field " : ", field ") + field;
+  if (!where.empty()) s += " " + where + ":";
   return s + " " + message;
 }
 
@@ -162,7 +163,7 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
     } else {
       std::string t = n["template"].Scalar();
       if (t.rfind("template:", 0) == 0) t = t.substr(9);
-      parseTemplateBase(t, n["template"], file, parentPath, spec, r, depth);
+      parseTemplateBase(t, n["template"], file, path == parentPath + "/?" ? parentPath + "/(template " + t + ")" : path, spec, r, depth);
     }
     if (guessName.empty()) path = parentPath + "/" + spec.name;
   }
@@ -281,8 +282,10 @@ void mergeInto(ObjectSpec& base, ObjectSpec&& over) {
     if (oc.enabled) it->enabled = oc.enabled;
     for (auto& f : oc.fields) {
       auto fit = std::find_if(it->fields.begin(), it->fields.end(), [&](auto& x) { return x.name == f.name; });
-      if (fit == it->fields.end()) it->fields.push_back(std::move(f));
-      else *fit = std::move(f);
+      // Replace the entry, never assign to it: assigning a YAML::Node writes through to the
+      // template's own tree.
+      if (fit != it->fields.end()) fit = it->fields.erase(fit);
+      it->fields.insert(fit, std::move(f));
     }
   }
   for (auto& och : over.children) {

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/assets.h"
+#include "probe.h"
+#include "tests/support/engine_test.h"
+
+using namespace platform;
+using precinct_test::Probe;
+
+namespace {
+
+struct Wiring : Behaviour {
+  Ref<GameObject> dialog;
+  Ref<Probe> probe;
+  Ref<Transform> spot;
+  std::vector<int> prices;
+  Asset<AudioClip> click;
+  Asset<Template> spawn;
+  float speed = 1;
+  static void describe(Describe<Wiring>& d) {
+    d.field("dialog", &Wiring::dialog)
+        .field("probe", &Wiring::probe)
+        .field("spot", &Wiring::spot)
+        .field("prices", &Wiring::prices)
+        .field("click", &Wiring::click)
+        .field("spawn", &Wiring::spawn)
+        .field("speed", &Wiring::speed);
+  }
+};
+
+class SceneFiles : public precinct_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    registerType<Probe>();
+    registerType<Wiring>();
+    Assets::clear();
+    Assets::addClip({"click", 0.1f});
+    Assets::addTemplate("gangster", "templates/gangster.yaml", YAML::Load(R"(
+name: Gangster
+tag: Enemy
+components: [{type: Probe, label: gangster}, {type: Wiring, dialog: "@head", speed: 2}]
+children:
+  - {name: Head, id: head}
+)"));
+  }
+  std::string firstError(const std::string& yaml) {
+    try {
+      scene_file::buildFromString(yaml, "level.yaml");
+    } catch (const scene_file::SceneFileError& e) {
+      return e.diagnostics().front().text();
+    }
+    return "(no error)";
+  }
+};
+
+TEST_F(SceneFiles, ReferencesByIdPathAndComponentAssetsAndLists) {
+  auto roots = scene_file::buildFromString(R"(
+objects:
+  - name: Canvas
+    children:
+      - {name: Dialog, id: dialog, active: false}
+      - name: Spot
+        position: [1, 2, 3]
+        components: [{type: Probe, label: spot}]
+  - name: Shop
+    components:
+      - type: Wiring
+        dialog: "@dialog"
+        probe: "/Canvas/Spot:Probe"
+        spot: "/Canvas/Spot"
+        prices: [0, 500, 1200]
+        click: "clip:click"
+        spawn: "template:gangster"
+)");
+  ASSERT_EQ(roots.size(), 2u);
+  auto* w = roots[1]->getComponent<Wiring>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->dialog->name(), "Dialog");
+  EXPECT_FALSE(w->dialog->activeSelf());
+  EXPECT_EQ(w->probe->label, "spot");
+  EXPECT_FLOAT_EQ(w->spot->position().z, 3);
+  EXPECT_EQ(w->prices, (std::vector<int>{0, 500, 1200}));
+  EXPECT_FLOAT_EQ(w->click->length, 0.1f);
+  EXPECT_EQ(w->spawn->name(), "gangster");
+}
+
+TEST_F(SceneFiles, TemplateOverridesAndInstantiateRemapsReferences) {
+  auto roots = scene_file::buildFromString(R"(
+objects:
+  - template: gangster
+    name: Boss
+    position: [0, 0, 9]
+    components: [{type: Wiring, speed: 5}]
+)");
+  GameObject* boss = roots[0];
+  EXPECT_EQ(boss->name(), "Boss");
+  EXPECT_EQ(boss->tag(), "Enemy");
+  auto* w = boss->getComponent<Wiring>();
+  EXPECT_FLOAT_EQ(w->speed, 5) << "override wins";
+  EXPECT_EQ(w->dialog.get(), &boss->transform().find("Head")->gameObject());
+
+  GameObject* a = instantiate(*Assets::templ("gangster"));
+  GameObject* b = instantiate(*Assets::templ("gangster"), vec3{4, 0, 0}, quat{1, 0, 0, 0});
+  EXPECT_EQ(a->getComponent<Wiring>()->dialog.get(), &a->transform().child(0)->gameObject());
+  EXPECT_EQ(b->getComponent<Wiring>()->dialog.get(), &b->transform().child(0)->gameObject());
+  EXPECT_FLOAT_EQ(b->transform().position().x, 4);
+  EXPECT_FLOAT_EQ(a->getComponent<Wiring>()->speed, 2);
+}
+
+TEST_F(SceneFiles, BrokenFilesSayWhereAndWhatWasExpected) {
+  struct Case {
+    const char* what;
+    const char* yaml;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bad YAML", "objects:\n  - name: [unclosed\n", "level.yaml:3:1: bad YAML"},
+      {"unknown component", "objects:\n  - name: A\n    components: [{type: Nope}]\n",
+       "level.yaml:3:18: object /A, component Nope: unknown component type 'Nope'"},
+      {"unknown field", "objects:\n  - name: A\n    components: [{type: Wiring, sped: 3}]\n",
+       "level.yaml:3:33: object /A, component Wiring, field sped: unknown field 'sped' (fields: dialog, probe, spot, prices, click, spawn, speed)"},
+      {"wrong type", "objects:\n  - name: A\n    components: [{type: Wiring, speed: fast}]\n",
+       "level.yaml:3:40: object /A, component Wiring, field speed: expected a number, found 'fast'"},
+      {"wrong item type", "objects:\n  - name: A\n    components: [{type: Wiring, prices: [1, x]}]\n",
+       "field prices: item 1: expected an integer, found 'x'"},
+      {"dangling reference", "objects:\n  - name: A\n    components: [{type: Wiring, dialog: \"@nobody\"}]\n",
+       "object /A, component Wiring, field dialog: dangling reference '@nobody'"},
+      {"reference of the wrong kind", "objects:\n  - name: A\n  - name: B\n    components: [{type: Wiring, probe: \"/A\"}]\n",
+       "field probe: expected a reference to a Probe; /A has none"},
+      {"missing template", "objects:\n  - template: tank\n", "level.yaml:2:15: object /(template tank), field template: no template named 'tank' in templates/"},
+      {"missing asset", "objects:\n  - name: A\n    components: [{type: Wiring, click: \"clip:boom\"}]\n",
+       "field click: no clip named 'boom' in assets.yaml"},
+      {"asset of the wrong kind", "objects:\n  - name: A\n    components: [{type: Wiring, click: \"sprite:coin\"}]\n",
+       "field click: expected an asset \"clip:NAME\", found 'sprite:coin'"},
+      {"object without a name", "objects:\n  - components: []\n", "every object needs a name"},
+      {"unknown object key", "objects:\n  - name: A\n    postion: [0, 0, 0]\n", "object /A, field postion: unknown key 'postion'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string got = firstError(c.yaml);
+    EXPECT_NE(got.find(c.message), std::string::npos) << "got: " << got;
+  }
+}
+
+TEST_F(SceneFiles, ABrokenSceneDoesNotReplaceTheLoadedOne) {
+  std::string dir = testing::TempDir() + "/scenes";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/good.yaml") << "objects:\n  - name: Good\n";
+  std::ofstream(dir + "/bad.yaml") << "objects:\n  - name: Bad\n    components: [{type: Nope}]\n";
+  SceneManager::setBuildList({{"good", dir + "/good.yaml"}, {"bad", dir + "/bad.yaml"}});
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
+  SceneManager::loadScene(1);
+  frames(1);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 0);
+  EXPECT_NE(GameObject::find("Good"), nullptr);
+  EXPECT_EQ(GameObject::find("Bad"), nullptr);
+  EXPECT_TRUE(logs.contains("unknown component type 'Nope'"));
+  EXPECT_TRUE(logs.contains("bad.yaml:3"));
+}
+
+TEST_F(SceneFiles, ComponentsStayAsleepUntilTheWholeFileIsBuilt) {
+  // A reference to an object further down the file is already set when awake runs.
+  struct Early : Behaviour {
+    Ref<GameObject> later;
+    bool sawLater = false;
+    void awake() override { sawLater = static_cast<bool>(later); }
+    static void describe(Describe<Early>& d) { d.field("later", &Early::later); }
+  };
+  registerType<Early>();
+  auto roots = scene_file::buildFromString(R"(
+objects:
+  - {name: First, components: [{type: Early, later: "@later"}]}
+  - {name: Later, id: later}
+)");
+  EXPECT_TRUE(roots[0]->getComponent<Early>()->sawLater);
+}
+
+}  // namespace

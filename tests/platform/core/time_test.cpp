@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "probe.h"
+#include "tests/support/engine_test.h"
+
+using namespace platform;
+using precinct_test::journal;
+using precinct_test::Probe;
+
+namespace {
+
+class Timing : public precinct_test::EngineTest {
+ protected:
+  Behaviour* host() {
+    if (!host_) host_ = GameObject::create("host")->addComponent<Probe>();
+    return host_;
+  }
+  // Frames until a routine that waits `wait` finishes (-1 if it never does within `limit`).
+  int framesUntilDone(detail::WaitAwaiter wait, int limit) {
+    bool done = false;
+    host()->startRoutine([](detail::WaitAwaiter w, bool* flag) -> Routine {
+      co_await w;
+      *flag = true;
+    }(std::move(wait), &done));
+    int got = -1;
+    for (int i = 1; i <= limit && got < 0; ++i) {
+      frames(1);
+      if (done) got = i;
+    }
+    host()->stopAllRoutines();  // a wait that never ended must not outlive `done`
+    return got;
+  }
+  Probe* host_ = nullptr;
+};
+
+TEST_F(Timing, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
+  struct Case {
+    float scale;
+    double wait;
+    bool realTime;
+    int expectedFrames;  // -1: never ends
+  };
+  const Case cases[] = {
+      {1.0f, 1.0, false, 60},   {3.0f, 1.0, false, 20},    {0.05f, 0.1, false, 120}, {0.0001f, 0.0001, false, 60},
+      {0.0f, 0.5, false, -1},   {0.0f, 0.5, true, 30},     {3.0f, 1.0, true, 60},    {1.0f, 0.0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " wait " << c.wait << (c.realTime ? " real" : " game"));
+    Time::setTimeScale(c.scale);
+    int got = framesUntilDone(c.realTime ? realSeconds(c.wait) : seconds(c.wait), 2000);
+    EXPECT_EQ(got, c.expectedFrames);
+  }
+}
+
+TEST_F(Timing, NextFrameEndOfFrameAndUntil) {
+  EXPECT_EQ(framesUntilDone(nextFrame(), 10), 1);
+  int counter = 0;
+  auto* p = host();
+  std::vector<std::string> order;
+  p->startRoutine([](std::vector<std::string>* o) -> Routine {
+    co_await endOfFrame();
+    o->push_back("end of frame");
+  }(&order));
+  EXPECT_TRUE(order.empty()) << "end of frame has not come yet";
+  frames(1);
+  EXPECT_EQ(order.size(), 1u);
+  EXPECT_EQ(framesUntilDone(until([&counter] { return ++counter >= 5; }), 20), 5);
+}
+
+TEST_F(Timing, PhysicsStepsPerFrameFollowTheFixedStepAndTheScaledClock) {
+  struct Case {
+    float fixed;
+    float scale;
+    int framesRun;
+    int expectedSteps;
+  };
+  const Case cases[] = {{0.02f, 1, 60, 50}, {1.0f / 60.0f, 1, 60, 60}, {0.01f, 1, 60, 100}, {0.02f, 0.5f, 60, 25}, {0.02f, 0, 60, 0}};
+  Probe* p = static_cast<Probe*>(host());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fixed " << c.fixed << " scale " << c.scale);
+    Time::setFixedDeltaTime(c.fixed);
+    Time::setTimeScale(c.scale);
+    engine->clock().accumulator = 0;
+    frames(1);  // lets start() run before counting
+    int before = p->fixedUpdates;
+    int steps = 0;
+    for (int i = 0; i < c.framesRun; ++i) {
+      frames(1);
+      steps += engine->physicsStepsLastFrame();
+    }
+    EXPECT_EQ(steps, c.expectedSteps);
+    EXPECT_EQ(p->fixedUpdates - before, c.expectedSteps);
+  }
+}
+
+TEST_F(Timing, RepeatingScheduledCallAtHalfTimeScale) {
+  registerType<Probe>();
+  Probe* p = static_cast<Probe*>(host());
+  p->label = "r";
+  Time::setTimeScale(0.5f);
+  journal().clear();
+  p->invokeRepeating("Tick", 1.0f, 1.0f);
+  EXPECT_TRUE(p->isInvoking("Tick"));
+  frames(119);
+  EXPECT_TRUE(journal().empty() || std::none_of(journal().begin(), journal().end(), [](auto& s) { return s.find("Tick") != std::string::npos; }));
+  frames(1);
+  frames(240);
+  int ticks = static_cast<int>(std::count_if(journal().begin(), journal().end(), [](auto& s) { return s.find("Tick") != std::string::npos; }));
+  EXPECT_EQ(ticks, 3) << "every 2 s of real time over 6 s";
+  p->cancelInvoke("Tick");
+  EXPECT_FALSE(p->isInvoking());
+  frames(240);
+  EXPECT_EQ(std::count_if(journal().begin(), journal().end(), [](auto& s) { return s.find("Tick") != std::string::npos; }), 3);
+}
+
+TEST_F(Timing, ScheduledCallOfAnUnknownMethodIsALoggedError) {
+  host()->invoke("NoSuchMethod", 0.5f);
+  EXPECT_FALSE(host()->isInvoking());
+  EXPECT_TRUE(logs.contains("NoSuchMethod"));
+}
+
+TEST_F(Timing, ClocksAndSinceLevelLoad) {
+  frames(60);
+  EXPECT_NEAR(Time::realtimeSinceStartup(), 1.0, 1e-6);
+  EXPECT_EQ(Time::frameCount(), 60u);
+  Time::setTimeScale(2);
+  frames(30);
+  EXPECT_NEAR(Time::time(), 2.0, 1e-5);
+  EXPECT_NEAR(Time::unscaledTime(), 1.5, 1e-5);
+  EXPECT_NEAR(Time::deltaTime(), 2.0 / 60, 1e-6);
+  engine->frame(5.0);
+  EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 3.0, 1e-6) << "a long frame counts as a third of a second";
+}
+
+TEST_F(Timing, WallClockMovesWithRealTimeFromWhereItWasSet) {
+  auto start = *WallClock::parse("2026-12-22T10:00:00Z");
+  WallClock::set(start);
+  frames(120);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(WallClock::now() - start).count(), 2);
+  WallClock::advance(std::chrono::hours(30));
+  EXPECT_EQ(WallClock::formatUtc(WallClock::now()), "2026-12-23T16:00:02Z");
+  EXPECT_EQ(WallClock::parse("2026-12-22T12:00:00+02:00"), start);
+  EXPECT_FALSE(WallClock::parse("22/12/2026"));
+  WallClock::useSystemClock();
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// scene-check [--content DIR] [FILE|DIR...]: validates scene and template files the way the game
+// loads them and prints every problem with its file, line, object, component and field.
+// Exits 1 when anything is wrong, 2 on bad arguments.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/precinct/modules.h"
+#include "platform/app/game_process.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene_file/scene_loader.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+int main(int argc, char** argv) {
+  std::string content = PRECINCT_SOURCE_CONTENT;
+  std::vector<std::string> targets;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--content" && i + 1 < argc) {
+      content = argv[++i];
+    } else if (a == "--help") {
+      std::cout << "usage: scene-check [--content DIR] [FILE|DIR...]   (default: the content folder)\n";
+      return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      std::cerr << "scene-check: unknown option " << a << "\n";
+      return 2;
+    } else {
+      targets.push_back(a);
+    }
+  }
+  if (targets.empty()) targets.push_back(content);
+
+  log::setEcho(false);  // what components log while being built is not the report
+  precinct::registerModules();
+  Engine engine;
+  scene_file::install();
+  try {
+    Assets::load(content);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+
+  std::vector<std::string> files;
+  for (auto& t : targets) {
+    if (fs::is_directory(t)) {
+      for (auto& e : fs::recursive_directory_iterator(t))
+        if (e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" && e.path().filename() != "assets.yaml")
+          files.push_back(e.path().string());
+      if (fs::exists(fs::path(t) / "scenes" / "build.yaml")) {
+        try {
+          for (auto& entry : scene_file::readBuildList(t))
+            if (!entry.file.empty() && !fs::exists(entry.file)) {
+              std::cout << entry.file << ": listed in the build as '" << entry.name << "' but missing\n";
+              files.push_back("");  // counts as a problem
+            }
+        } catch (const std::exception& e) {
+          std::cout << e.what() << "\n";
+          files.push_back("");
+        }
+      }
+    } else if (fs::exists(t)) {
+      files.push_back(t);
+    } else {
+      std::cerr << "scene-check: no such file or folder: " << t << "\n";
+      return 2;
+    }
+  }
+  std::sort(files.begin(), files.end());
+  int problems = 0, checked = 0;
+  for (auto& f : files) {
+    if (f.empty()) {
+      ++problems;
+      continue;
+    }
+    ++checked;
+    for (auto& d : scene_file::checkFile(f)) {
+      std::cout << d.text() << "\n";
+      ++problems;
+    }
+  }
+  std::cout << "scene-check: " << checked << " files, " << problems << " problems\n";
+  return problems ? 1 : 0;
+}
