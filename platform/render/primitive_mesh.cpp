@@ -1,0 +1,157 @@
+#include "platform/render/primitive_mesh.h"
+
+#include <array>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Builder {
+  MeshData m;
+  unsigned short vertex(vec3 p, vec3 n) {
+    m.vertices.push_back({p, n});
+    return static_cast<unsigned short>(m.vertices.size() - 1);
+  }
+  // Emits a triangle so that it is clockwise seen from the side its outward normal points to.
+  // (The game's axes are left-handed, so that is the front face after the view transform.)
+  void triangle(unsigned short a, unsigned short b, unsigned short c, vec3 outward) {
+    vec3 pa = m.vertices[a].position, pb = m.vertices[b].position, pc = m.vertices[c].position;
+    if (glm::dot(glm::cross(pb - pa, pc - pa), outward) < 0) std::swap(b, c);
+    m.indices.insert(m.indices.end(), {a, b, c});
+  }
+  void quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 n) {
+    unsigned short ia = vertex(a, n), ib = vertex(b, n), ic = vertex(c, n), id = vertex(d, n);
+    triangle(ia, ib, ic, n);
+    triangle(ia, ic, id, n);
+  }
+  MeshData finish() {
+    m.boundsMin = m.boundsMax = m.vertices.empty() ? vec3(0) : m.vertices[0].position;
+    for (auto& v : m.vertices) {
+      m.boundsMin = glm::min(m.boundsMin, v.position);
+      m.boundsMax = glm::max(m.boundsMax, v.position);
+    }
+    return std::move(m);
+  }
+};
+
+MeshData box() {
+  Builder b;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float s : {-1.0f, 1.0f}) {
+      vec3 n(0);
+      n[axis] = s;
+      vec3 u(0), v(0);
+      u[(axis + 1) % 3] = 0.5f;
+      v[(axis + 2) % 3] = 0.5f;
+      vec3 c = n * 0.5f;
+      b.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
+    }
+  return b.finish();
+}
+
+// A surface of revolution around Y: `profile` gives (radius, y) from bottom to top.
+MeshData lathe(const std::vector<vec2>& profile, const std::vector<vec2>& normals, int segments) {
+  Builder b;
+  int rings = static_cast<int>(profile.size());
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s <= segments; ++s) {
+      float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      vec3 dir(std::sin(a), 0, std::cos(a));
+      vec3 p = dir * profile[r].x + vec3(0, profile[r].y, 0);
+      vec3 n = glm::normalize(dir * normals[r].x + vec3(0, normals[r].y, 0));
+      b.vertex(p, n);
+    }
+  auto at = [&](int r, int s) { return static_cast<unsigned short>(r * (segments + 1) + s); };
+  for (int r = 0; r + 1 < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      vec3 out = b.m.vertices[at(r, s)].normal + b.m.vertices[at(r + 1, s + 1)].normal;
+      if (profile[r].x > 0 || profile[r + 1].x > 0) {
+        if (profile[r].x > 0) b.triangle(at(r, s), at(r, s + 1), at(r + 1, s + 1), out);
+        if (profile[r + 1].x > 0) b.triangle(at(r, s), at(r + 1, s + 1), at(r + 1, s), out);
+      }
+    }
+  return b.finish();
+}
+
+MeshData sphere() {
+  constexpr int kRings = 16;
+  std::vector<vec2> profile, normals;
+  for (int i = 0; i <= kRings; ++i) {
+    float phi = -kPi / 2 + kPi * static_cast<float>(i) / kRings;
+    vec2 n(std::cos(phi), std::sin(phi));
+    profile.push_back(n * 0.5f);
+    normals.push_back(n);
+  }
+  return lathe(profile, normals, 24);
+}
+
+MeshData capsule() {
+  constexpr int kCapRings = 8;
+  std::vector<vec2> profile, normals;
+  for (int i = 0; i <= kCapRings; ++i) {
+    float phi = -kPi / 2 + (kPi / 2) * static_cast<float>(i) / kCapRings;
+    vec2 n(std::cos(phi), std::sin(phi));
+    profile.push_back(n * 0.5f + vec2(0, -0.5f));
+    normals.push_back(n);
+  }
+  for (int i = 0; i <= kCapRings; ++i) {
+    float phi = (kPi / 2) * static_cast<float>(i) / kCapRings;
+    vec2 n(std::cos(phi), std::sin(phi));
+    profile.push_back(n * 0.5f + vec2(0, 0.5f));
+    normals.push_back(n);
+  }
+  return lathe(profile, normals, 24);
+}
+
+MeshData cylinder() {
+  constexpr int kSegments = 24;
+  MeshData side = lathe({{0.5f, -1}, {0.5f, 1}}, {{1, 0}, {1, 0}}, kSegments);
+  Builder b;
+  b.m = std::move(side);
+  for (float y : {-1.0f, 1.0f}) {
+    vec3 n(0, y, 0);
+    unsigned short centre = b.vertex({0, y, 0}, n);
+    unsigned short first = 0;
+    for (int s = 0; s <= kSegments; ++s) {
+      float a = 2 * kPi * static_cast<float>(s) / kSegments;
+      unsigned short v = b.vertex({0.5f * std::sin(a), y, 0.5f * std::cos(a)}, n);
+      if (s > 0) b.triangle(centre, static_cast<unsigned short>(v - 1), v, n);
+      else first = v;
+    }
+    (void)first;
+  }
+  return b.finish();
+}
+
+MeshData plane() {
+  Builder b;
+  constexpr int kCells = 10;
+  vec3 n(0, 1, 0);
+  for (int i = 0; i <= kCells; ++i)
+    for (int j = 0; j <= kCells; ++j) b.vertex({-5.0f + static_cast<float>(i), 0, -5.0f + static_cast<float>(j)}, n);
+  auto at = [](int i, int j) { return static_cast<unsigned short>(i * (kCells + 1) + j); };
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j) {
+      b.triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), n);
+      b.triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), n);
+    }
+  return b.finish();
+}
+
+MeshData quad() {
+  Builder b;
+  vec3 n(0, 0, -1);
+  b.quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, n);
+  return b.finish();
+}
+
+}  // namespace
+
+const MeshData& primitiveMesh(PrimitiveMesh kind) {
+  static const std::array<MeshData, kPrimitiveMeshCount> meshes = {box(), sphere(), capsule(), cylinder(), plane(), quad()};
+  return meshes[static_cast<int>(kind)];
+}
+
+}  // namespace platform

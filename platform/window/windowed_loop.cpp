@@ -1,0 +1,147 @@
+#include "platform/window/windowed_loop.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/app/app.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/window/address_opener.h"
+#include "platform/window/frame_pacer.h"
+#include "platform/window/gl_window.h"
+
+namespace platform {
+namespace {
+
+// Draws the scene in the engine's render phase, into the window's back buffer.
+class RenderSystem final : public System {
+ public:
+  RenderSystem(GlRenderer& renderer, GlWindow& window) : renderer_(renderer), window_(window) {}
+  void render() override {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    renderer_.render(w, h);
+  }
+
+ private:
+  GlRenderer& renderer_;
+  GlWindow& window_;
+};
+
+void updateScreen(const GlWindow& window) {
+  int w = 0, h = 0;
+  window.drawableSize(w, h);
+  App::setScreen({w, h, window.dpi()});
+}
+
+// Keeps the engine's systems attached when the engine is recreated under us.
+struct Attachment {
+  Engine* engine = nullptr;
+  System* system = nullptr;
+  int order = 0;
+  void follow() {
+    if (!Engine::exists()) return;
+    Engine* now = &Engine::current();
+    if (now == engine) return;
+    now->addSystem(system, order);
+    engine = now;
+  }
+  void detach() {
+    if (Engine::exists() && engine == &Engine::current()) Engine::current().removeSystem(system);
+    engine = nullptr;
+  }
+};
+
+}  // namespace
+
+bool displayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool ok = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
+int runWindowed(const WindowOptions& options) {
+  if (options.screenshotAt >= 0 && options.screenshotFile.empty()) {
+    log::error("--screenshot-at needs a file to write");
+    return 2;
+  }
+  if (options.screenshotAt >= 0 && options.quitAfter >= 0 && options.quitAfter < options.screenshotAt)
+    log::warnf("the run ends at {} s, before the screenshot at {} s", options.quitAfter, options.screenshotAt);
+
+  GlWindow window;
+  GlWindow::Options wo;
+  wo.width = options.width;
+  wo.height = options.height;
+  wo.fullscreen = options.fullscreen;
+  if (!window.open(wo)) {
+    log::errorf("cannot start the windowed game: {}", window.error());
+    return 1;
+  }
+  GlRenderer renderer;
+  if (!renderer.init()) {
+    log::errorf("cannot start the renderer: {}", renderer.error());
+    return 1;
+  }
+  App::setHeadless(false);
+  updateScreen(window);
+  App::setAddressOpener([](const std::string& url) { return openAddressWith(url); });
+
+  RenderSystem renderSystem(renderer, window);
+  Attachment render{nullptr, &renderSystem, 1000};
+  render.follow();
+
+  FramePacer pacer;
+  bool screenshotDone = options.screenshotAt < 0;
+  bool running = true;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateScreen(window);
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+            window.toggleFullscreen();
+            updateScreen(window);
+          }
+          break;
+        default: break;
+      }
+    }
+    if (!running) break;
+
+    render.follow();
+    Engine::current().frame(pacer.beginFrame());
+
+    double t = pacer.elapsed();
+    if (!screenshotDone && t >= options.screenshotAt) {
+      screenshotDone = true;
+      int w = 0, h = 0;
+      window.drawableSize(w, h);
+      if (writePng(options.screenshotFile, w, h, renderer.readPixels(w, h)))
+        log::infof("screenshot at {:.2f} s written to {}", t, options.screenshotFile);
+    }
+    window.swap();
+    reapOpeners();
+
+    if (App::quitRequested()) running = false;
+    if (options.quitAfter >= 0 && pacer.elapsed() >= options.quitAfter) running = false;
+    if (running) std::this_thread::sleep_for(pacer.waitTime(App::targetFrameRate()));
+  }
+
+  render.detach();
+  App::setAddressOpener(nullptr);
+  return 0;
+}
+
+}  // namespace platform

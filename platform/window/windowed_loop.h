@@ -1,0 +1,22 @@
+#pragma once
+// The game in a window: SDL2 window, GL context, the render system, sound output and input
+// devices around the engine that main has already created and started.
+#include <string>
+
+namespace platform {
+
+struct WindowOptions {
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  double screenshotAt = -1;  // real seconds from start-up; negative: none
+  std::string screenshotFile;
+  double quitAfter = -1;  // real seconds from start-up; negative: run until closed
+};
+
+// Whether a window can be opened here (a display server answers).
+bool displayAvailable();
+
+// Runs frames until the window closes, the game quits or quitAfter passes; the exit code.
+int runWindowed(const WindowOptions& options);
+
+}  // namespace platform
