@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace platform::window {
 namespace {
 
 std::vector<pid_t>& children() {
@@ -59,4 +59,4 @@ void reapOpeners() {
   });
 }
 
-}  // namespace platform
+}  // namespace platform::window

@@ -3,7 +3,7 @@
 // so nothing in an address can become a command.
 #include <string>
 
-namespace platform {
+namespace platform::window {
 
 // Whether `url` is an http or https address with no spaces, quotes or control characters.
 bool isOpenableAddress(const std::string& url);
@@ -14,4 +14,4 @@ bool isOpenableAddress(const std::string& url);
 bool openAddressWith(const std::string& url, const std::string& program = "xdg-open");
 void reapOpeners();
 
-}  // namespace platform
+}  // namespace platform::window

@@ -1,6 +1,6 @@
 #include "platform/window/frame_pacer.h"
 
-namespace platform {
+namespace platform::window {
 
 double FramePacer::beginFrame(Clock::time_point now) {
   double delta = std::chrono::duration<double>(now - last_).count();
@@ -20,4 +20,4 @@ FramePacer::Clock::duration FramePacer::waitTime(int targetFps, Clock::time_poin
 
 double FramePacer::elapsed(Clock::time_point now) const { return std::chrono::duration<double>(now - start_).count(); }
 
-}  // namespace platform
+}  // namespace platform::window

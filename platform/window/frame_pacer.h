@@ -4,7 +4,7 @@
 // next frames rush to catch up.
 #include <chrono>
 
-namespace platform {
+namespace platform::window {
 
 class FramePacer {
  public:
@@ -23,4 +23,4 @@ class FramePacer {
   Clock::time_point start_, last_, deadline_;
 };
 
-}  // namespace platform
+}  // namespace platform::window

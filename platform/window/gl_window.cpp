@@ -5,7 +5,7 @@
 
 #include "platform/core/log.h"
 
-namespace platform {
+namespace platform::window {
 
 GlWindow::~GlWindow() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -80,4 +80,4 @@ float GlWindow::dpi() const {
 
 void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
 
-}  // namespace platform
+}  // namespace platform::window

@@ -4,7 +4,7 @@
 
 struct SDL_Window;
 
-namespace platform {
+namespace platform::window {
 
 class GlWindow {
  public:
@@ -43,4 +43,4 @@ class GlWindow {
   std::string error_;
 };
 
-}  // namespace platform
+}  // namespace platform::window

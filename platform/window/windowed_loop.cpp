@@ -13,7 +13,7 @@
 #include "platform/window/frame_pacer.h"
 #include "platform/window/gl_window.h"
 
-namespace platform {
+namespace platform::window {
 namespace {
 
 // Draws the scene in the engine's render phase, into the window's back buffer.
@@ -144,4 +144,4 @@ int runWindowed(const WindowOptions& options) {
   return 0;
 }
 
-}  // namespace platform
+}  // namespace platform::window

@@ -3,7 +3,7 @@
 // devices around the engine that main has already created and started.
 #include <string>
 
-namespace platform {
+namespace platform::window {
 
 struct WindowOptions {
   int width = 1280, height = 720;
@@ -19,4 +19,4 @@ bool displayAvailable();
 // Runs frames until the window closes, the game quits or quitAfter passes; the exit code.
 int runWindowed(const WindowOptions& options);
 
-}  // namespace platform
+}  // namespace platform::window

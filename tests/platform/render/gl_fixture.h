@@ -18,8 +18,8 @@ class GlTest : public EngineTest {
 
   void SetUp() override {
     EngineTest::SetUp();
-    window = std::make_unique<platform::GlWindow>();
-    platform::GlWindow::Options o;
+    window = std::make_unique<platform::window::GlWindow>();
+    platform::window::GlWindow::Options o;
     o.width = kWidth;
     o.height = kHeight;
     o.hidden = true;
@@ -48,7 +48,7 @@ class GlTest : public EngineTest {
   }
   std::array<int, 4> pixel(const std::vector<uint8_t>& px, int x, int y) const { return at(px, width, x, y); }
 
-  std::unique_ptr<platform::GlWindow> window;
+  std::unique_ptr<platform::window::GlWindow> window;
   std::unique_ptr<platform::GlRenderer> renderer;
   int width = kWidth, height = kHeight;
 };
