@@ -1,0 +1,115 @@
+#include "platform/ui/rect_transform.h"
+
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/ui/canvas.h"
+
+namespace platform::ui {
+
+namespace {
+bool isDrivenRoot(const RectTransform& rt) {
+  Canvas* c = rt.getComponent<Canvas>();
+  return c && c->renderMode != RenderMode::WorldSpace && c->isRootCanvas();
+}
+}  // namespace
+
+RectTransform* RectTransform::parentRect() const {
+  GameObject* p = gameObject().parentObject();
+  return p ? p->getComponent<RectTransform>() : nullptr;
+}
+
+Canvas* RectTransform::canvas() const { return gameObject().getComponentInParent<Canvas>(true); }
+
+Canvas* RectTransform::rootCanvas() const {
+  Canvas* c = canvas();
+  return c ? c->rootCanvas() : nullptr;
+}
+
+vec2 RectTransform::size() const {
+  if (isDrivenRoot(*this)) {
+    updateLayout();
+    return sizeDelta;
+  }
+  vec2 parentSize{0};
+  if (RectTransform* p = parentRect()) parentSize = p->size();
+  return parentSize * (anchorMax - anchorMin) + sizeDelta;
+}
+
+Rect RectTransform::rect() const {
+  vec2 s = size();
+  Rect r;
+  r.min = -pivot * s;
+  r.max = r.min + s;
+  return r;
+}
+
+void RectTransform::syncSelf() const {
+  auto* self = const_cast<RectTransform*>(this);
+  if (Canvas* c = getComponent<Canvas>(); c && c->isRootCanvas()) {
+    c->driveRoot(*self);
+    return;
+  }
+  Transform& t = transform();
+  vec2 parentSize{0}, parentMin{0};
+  if (RectTransform* p = parentRect()) {
+    Rect r = p->rect();
+    parentSize = r.size();
+    parentMin = r.min;
+  }
+  vec3 current = t.localPosition();
+  // Someone moved the Transform itself since the last layout: that move is the new placement.
+  if (hasWritten_ && (current.x != written_.x || current.y != written_.y))
+    self->anchoredPosition += vec2(current.x - written_.x, current.y - written_.y);
+  vec2 anchorPoint = parentMin + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
+  vec3 wanted{anchorPoint + anchoredPosition, current.z};
+  t.setLocalPosition(wanted);
+  written_ = wanted;
+  hasWritten_ = true;
+}
+
+void RectTransform::updateLayout() const {
+  // Parents first: a child's place depends on its parent's rectangle.
+  const RectTransform* chain[64];
+  int n = 0;
+  for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
+  for (int i = n - 1; i >= 0; --i) chain[i]->syncSelf();
+}
+
+void RectTransform::worldCorners(vec3 out[4]) const {
+  updateLayout();
+  Rect r = rect();
+  mat4 m = transform().localToWorldMatrix();
+  const vec2 local[4] = {{r.min.x, r.min.y}, {r.min.x, r.max.y}, {r.max.x, r.max.y}, {r.max.x, r.min.y}};
+  for (int i = 0; i < 4; ++i) out[i] = vec3(m * vec4(local[i], 0, 1));
+}
+
+Rect RectTransform::screenRect() const {
+  vec3 corners[4];
+  worldCorners(corners);
+  Canvas* root = rootCanvas();
+  Rect out;
+  for (int i = 0; i < 4; ++i) {
+    vec2 p = root ? root->worldToScreen(corners[i]) : vec2(corners[i]);
+    out.min = i == 0 ? p : glm::min(out.min, p);
+    out.max = i == 0 ? p : glm::max(out.max, p);
+  }
+  return out;
+}
+
+void RectTransform::setSizeWithCurrentAnchors(int axis, float wanted) {
+  if (axis < 0 || axis > 1) return;
+  vec2 parentSize{0};
+  if (RectTransform* p = parentRect()) parentSize = p->size();
+  sizeDelta[axis] = wanted - parentSize[axis] * (anchorMax[axis] - anchorMin[axis]);
+}
+
+void RectTransform::describe(Describe<RectTransform>& d) {
+  d.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("pivot", &RectTransform::pivot)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+}  // namespace platform::ui

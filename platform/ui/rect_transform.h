@@ -1,0 +1,75 @@
+#pragma once
+// The layout rectangle of an interface element.
+//
+// Units are canvas units: the root canvas maps them to pixels through its scale factor.
+// Screen coordinates are pixels from the BOTTOM-LEFT corner of the screen, y up — the same
+// convention as Camera::worldToScreenPoint and the pointer positions the event system takes.
+//
+// The rectangle is placed in its parent's rectangle:
+//   anchor box   = parent rect between anchorMin and anchorMax (fractions of the parent)
+//   size         = anchor box size + sizeDelta
+//   pivot point  = the point of the anchor box at `pivot`, moved by anchoredPosition
+// The element's Transform follows: its local position is the pivot point relative to the
+// parent's pivot, so transform().position() of an overlay element is its pixel position.
+// Moving the Transform directly (a position tween, a spawned marker) moves anchoredPosition
+// by the same amount at the next layout.
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform::ui {
+
+class Canvas;
+
+struct Rect {
+  vec2 min{0};
+  vec2 max{0};
+  vec2 size() const { return max - min; }
+  float width() const { return max.x - min.x; }
+  float height() const { return max.y - min.y; }
+  vec2 centre() const { return (min + max) * 0.5f; }
+  // Edges included, so a tap on the border of a button still lands on it.
+  bool contains(vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class RectTransform final : public Component {
+ public:
+  vec2 anchorMin{0.5f, 0.5f};
+  vec2 anchorMax{0.5f, 0.5f};
+  vec2 pivot{0.5f, 0.5f};
+  vec2 anchoredPosition{0, 0};
+  vec2 sizeDelta{100, 100};
+
+  // Size in canvas units (anchor box plus sizeDelta).
+  vec2 size() const;
+  // The rectangle in the element's own units, relative to its pivot.
+  Rect rect() const;
+  // The on-screen rectangle in pixels (bottom-left origin, y up): the bounding box of the
+  // element's four corners after scale, rotation and the canvas's mapping.
+  Rect screenRect() const;
+  // The element's corners in world space (bottom-left, top-left, top-right, bottom-right).
+  void worldCorners(vec3 out[4]) const;
+
+  void setAnchoredPosition(vec2 p) { anchoredPosition = p; }
+  void setSizeDelta(vec2 s) { sizeDelta = s; }
+  // Resizes so the rectangle is `size` along one axis whatever its anchors stretch over.
+  void setSizeWithCurrentAnchors(int axis, float size);
+
+  // The nearest canvas on this object or above it; the outermost one.
+  Canvas* canvas() const;
+  Canvas* rootCanvas() const;
+  RectTransform* parentRect() const;
+
+  // Brings this element's Transform (and its ancestors') in line with the layout fields.
+  void updateLayout() const;
+
+  static void describe(Describe<RectTransform>& d);
+
+ private:
+  friend class Canvas;
+  void syncSelf() const;
+  mutable vec3 written_{0};
+  mutable bool hasWritten_ = false;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "platform/app/app.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/module.h"
+#include "platform/scene_file/scene_loader.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/module.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/support/engine_test.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+class Layout : public precinct_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    render::registerModule();
+    ui::registerModule();
+    App::setScreen({1280, 720, 96});
+  }
+  RectTransform& rt(const char* path) { return *GameObject::find(path)->getComponent<RectTransform>(); }
+};
+
+void expectRect(const Rect& r, vec2 min, vec2 max) {
+  EXPECT_NEAR(r.min.x, min.x, 1e-3f);
+  EXPECT_NEAR(r.min.y, min.y, 1e-3f);
+  EXPECT_NEAR(r.max.x, max.x, 1e-3f);
+  EXPECT_NEAR(r.max.y, max.y, 1e-3f);
+}
+
+TEST_F(Layout, AnchorsPivotAndOffsetsPlaceElementsOnTheScreenBottomLeftOrigin) {
+  // Reference 640x360 on a 1280x720 screen: every canvas unit is two pixels.
+  scene_file::buildFromString(R"(
+objects:
+  - name: Canvas
+    components: [{type: Canvas, referenceResolution: [640, 360]}]
+    children:
+      - name: TopRight
+        rect: {anchorMin: [1, 1], anchorMax: [1, 1], pivot: [1, 1], anchoredPosition: [-10, -20], sizeDelta: [100, 50]}
+        children:
+          - name: Stretch
+            rect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [-20, -10]}
+      - name: Centre
+        scale: [0.5, 0.5, 1]
+        rect: {sizeDelta: [200, 100], anchoredPosition: [0, 0]}
+      - name: BottomBar
+        rect: {anchorMin: [0, 0], anchorMax: [1, 0], pivot: [0.5, 0], sizeDelta: [0, 40]}
+)");
+  EXPECT_FLOAT_EQ(GameObject::find("Canvas")->getComponent<Canvas>()->effectiveScaleFactor(), 2);
+  expectRect(rt("/Canvas/TopRight").screenRect(), {1280 - 220, 720 - 140}, {1280 - 20, 720 - 40});
+  expectRect(rt("/Canvas/TopRight/Stretch").screenRect(), {1280 - 200, 720 - 130}, {1280 - 40, 720 - 50});
+  expectRect(rt("/Canvas/Centre").screenRect(), {640 - 100, 360 - 50}, {640 + 100, 360 + 50});
+  expectRect(rt("/Canvas/BottomBar").screenRect(), {0, 0}, {1280, 80});
+  // An overlay element's Transform is its pixel position.
+  vec3 p = GameObject::find("/Canvas/TopRight")->transform().position();
+  EXPECT_NEAR(p.x, 1280 - 20, 1e-3f);
+  EXPECT_NEAR(p.y, 720 - 40, 1e-3f);
+}
+
+TEST_F(Layout, ScaleFactorFollowsTheScreenAgainstTheReferenceResolution) {
+  GameObject* go = GameObject::create("Canvas");
+  Canvas* c = go->addComponent<Canvas>();
+  c->referenceResolution = {1280, 720};
+  struct Case {
+    Screen screen;
+    ScaleMode mode;
+    float match, expected;
+  } cases[] = {
+      {{1280, 720, 96}, ScaleMode::ScaleWithScreenSize, 0.5f, 1},
+      {{2560, 1440, 96}, ScaleMode::ScaleWithScreenSize, 0.5f, 2},
+      {{2560, 720, 96}, ScaleMode::ScaleWithScreenSize, 0, 2},
+      {{2560, 720, 96}, ScaleMode::ScaleWithScreenSize, 1, 1},
+      {{2560, 360, 96}, ScaleMode::ScaleWithScreenSize, 0.5f, 1},  // twice as wide, half as tall
+      {{2560, 1440, 96}, ScaleMode::ConstantPixelSize, 0.5f, 1.5f},
+  };
+  c->scaleFactor = 1.5f;
+  for (const Case& k : cases) {
+    App::setScreen(k.screen);
+    c->uiScaleMode = k.mode;
+    c->matchWidthOrHeight = k.match;
+    EXPECT_NEAR(c->effectiveScaleFactor(), k.expected, 1e-5f) << k.screen.width << "x" << k.screen.height;
+  }
+  // The root rectangle covers the screen whatever the factor.
+  App::setScreen({1000, 500, 96});
+  expectRect(go->getComponent<RectTransform>()->screenRect(), {0, 0}, {1000, 500});
+}
+
+TEST_F(Layout, MovingTheTransformMovesTheAnchoredPosition) {
+  scene_file::buildFromString(R"(
+objects:
+  - name: Canvas
+    components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+    children:
+      - name: Marker
+        rect: {anchoredPosition: [10, 0], sizeDelta: [20, 20]}
+)");
+  RectTransform& m = rt("/Canvas/Marker");
+  m.updateLayout();
+  m.transform().setPosition({100, 50, 0});  // pixels, as a position tween would write
+  EXPECT_NEAR(m.screenRect().centre().x, 100, 1e-3f);
+  EXPECT_NEAR(m.anchoredPosition.x, 100 - 640, 1e-3f);
+  EXPECT_NEAR(m.anchoredPosition.y, 50 - 360, 1e-3f);
+  // And the other way round: a new anchored position moves the Transform.
+  m.anchoredPosition = {0, 0};
+  EXPECT_NEAR(m.screenRect().centre().x, 640, 1e-3f);
+  EXPECT_NEAR(m.transform().position().x, 640, 1e-3f);
+}
+
+TEST_F(Layout, CameraCanvasProjectsThroughItsCamera) {
+  scene_file::buildFromString(R"(
+objects:
+  - name: Cam
+    id: cam
+    components: [{type: Camera, fieldOfView: 60}]
+  - name: Canvas
+    components: [{type: Canvas, renderMode: ScreenSpaceCamera, worldCamera: "@cam", planeDistance: 10, uiScaleMode: ConstantPixelSize}]
+    children:
+      - name: Box
+        rect: {anchorMin: [0, 0], anchorMax: [0, 0], pivot: [0, 0], anchoredPosition: [100, 50], sizeDelta: [200, 100]}
+)");
+  expectRect(rt("/Canvas").screenRect(), {0, 0}, {1280, 720});
+  Rect r = rt("/Canvas/Box").screenRect();
+  EXPECT_NEAR(r.min.x, 100, 0.05f);
+  EXPECT_NEAR(r.min.y, 50, 0.05f);
+  EXPECT_NEAR(r.max.x, 300, 0.05f);
+  EXPECT_NEAR(r.max.y, 150, 0.05f);
+}
+
+}  // namespace
