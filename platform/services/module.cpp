@@ -5,6 +5,7 @@
 #include "platform/app/app.h"
 #include "platform/app/scenario.h"
 #include "platform/services/ads/ads_module.h"
+#include "platform/services/analytics/analytics_service.h"
 
 namespace platform::services {
 namespace {
@@ -76,6 +77,18 @@ void registerScenario() {
   scenario::addRoot("ads.requests.last.unit", 0, [](Context&, const Args&) {
     auto r = runningAds().lastRequest();
     return r ? Value::of(r->unitId) : Value::null();
+  });
+  scenario::addRoot("analytics.available", 0, [](Context&, const Args&) {
+    auto* s = analytics::Service::current();
+    return Value::of(s && s->available());
+  });
+  scenario::addRoot("analytics.last", 0, [](Context&, const Args&) {
+    auto* s = analytics::Service::current();
+    return Value::of(s ? s->lastEvent() : std::string());
+  });
+  scenario::addRoot("analytics.sent", 0, [](Context&, const Args&) {
+    auto* s = analytics::Service::current();
+    return Value::of(static_cast<double>(s ? s->sentCount() : 0), true);
   });
 }
 

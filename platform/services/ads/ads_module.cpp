@@ -1,5 +1,7 @@
 #include "platform/services/ads/ads_module.h"
 
+#include "platform/core/log.h"
+
 namespace platform::ads {
 
 AdsModule& adsModule() {
@@ -11,6 +13,12 @@ void AdsModule::start() {
   if (service_) stop();
   service_ = std::make_shared<Service>(ServiceConfig::fromSettings());
   Service::setCurrent(service_);
+  // Until the overlays are drawn with a close control a player could press, a windowed run
+  // answers full-screen ads the way a headless one does, so none stays up unseen.
+  if (!App::headless()) {
+    log::info("ads: overlays are not drawn in this build; full-screen ads answer by themselves");
+    service_->setControl(Control::Auto);
+  }
   engine_ = &Engine::current();
   engine_->addSystem(this);
 }
