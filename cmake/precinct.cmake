@@ -14,7 +14,16 @@ function(precinct_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE PRECINCT_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Programs that open a window or a GL context are labelled "display": they need a display
+  # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
+  # GL driver unloads itself before the leak report can name it.
+  set(labels "")
+  foreach(dep precinct_render precinct_window)
+    if(dep IN_LIST ARG_DEPS)
+      set(labels display)
+    endif()
+  endforeach()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()
 
 # precinct_module(TARGET lib HEADER path/module.h FUNCTION ns::registerModule): lists a module the
