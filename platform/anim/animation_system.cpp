@@ -1,0 +1,50 @@
+#include "platform/anim/animation_system.h"
+
+#include <vector>
+
+#include "platform/anim/animation.h"
+#include "platform/anim/animator.h"
+
+namespace platform {
+namespace {
+
+std::vector<Ref<Animation>>& players() {
+  static std::vector<Ref<Animation>> list;
+  return list;
+}
+std::vector<Ref<Animator>>& animators() {
+  static std::vector<Ref<Animator>> list;
+  return list;
+}
+
+}  // namespace
+
+void AnimationSystem::enlist(Animation& a) { players().emplace_back(&a); }
+void AnimationSystem::enlist(Animator& a) { animators().emplace_back(&a); }
+
+void AnimationSystem::presentation() {
+  const Clock& clock = Engine::current().clock();
+  float dt = static_cast<float>(clock.deltaTime);
+  std::erase_if(players(), [](const Ref<Animation>& r) { return !r; });
+  std::erase_if(animators(), [](const Ref<Animator>& r) { return !r; });
+  // Event handlers may start other players; those join next frame.
+  auto playing = players();
+  for (auto& ref : playing) {
+    Animation* a = ref.get();
+    if (!a || !a->isActiveAndEnabled()) continue;
+    Engine::current().guard(a, "animation", [&] { a->advance(dt, clock.frameCount); });
+  }
+  auto list = animators();
+  for (auto& ref : list) {
+    Animator* a = ref.get();
+    if (!a || !a->isActiveAndEnabled() || !a->ikPass) continue;
+    a->runIKPass();
+  }
+}
+
+void AnimationSystem::reset() {
+  players().clear();
+  animators().clear();
+}
+
+}  // namespace platform
