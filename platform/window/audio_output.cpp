@@ -182,9 +182,9 @@ void AudioOutput::sync(std::span<const Voice> voices, const Listener& listener, 
       alGenSources(1, &s);
       it->second = s;
       alSourcei(s, AL_BUFFER, static_cast<ALint>(b->id));
-      alSourcef(s, AL_REFERENCE_DISTANCE, 5);
-      alSourcef(s, AL_MAX_DISTANCE, 200);
     }
+    alSourcef(s, AL_REFERENCE_DISTANCE, std::max(v.minDistance, 0.01f));
+    alSourcef(s, AL_MAX_DISTANCE, std::max(v.maxDistance, v.minDistance + 0.01f));
     alSourcef(s, AL_GAIN, v.mute ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f));
     alSourcef(s, AL_PITCH, std::clamp(v.pitch, 0.01f, 4.0f));
     alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);

@@ -25,7 +25,9 @@ struct Voice {
   bool paused = false;
   bool spatial = false;  // placed at `position`; otherwise heard as is
   vec3 position{0};
-  double time = 0;  // seconds into the clip
+  float minDistance = 1;    // full volume within this distance
+  float maxDistance = 500;  // no further fading beyond it
+  double time = 0;          // seconds into the clip
 };
 
 struct Listener {

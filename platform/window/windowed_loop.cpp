@@ -3,13 +3,20 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/app/settings.h"
+#include "platform/audio/audio_system.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas_renderer.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/window/address_opener.h"
+#include "platform/window/audio_output.h"
+#include "platform/window/sdl_input.h"
 #include "platform/window/frame_pacer.h"
 #include "platform/window/gl_window.h"
 
@@ -31,10 +38,45 @@ class RenderSystem final : public System {
   GlWindow& window_;
 };
 
-void updateScreen(const GlWindow& window) {
-  int w = 0, h = 0;
+void updateScreen(const GlWindow& window, SdlInput* input) {
+  int w = 0, h = 0, ww = 0, wh = 0;
   window.drawableSize(w, h);
+  window.windowSize(ww, wh);
   App::setScreen({w, h, window.dpi()});
+  if (input) input->setWindowSize(ww, wh, ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f);
+}
+
+// The synthesised clips: a setting, beside the executable, or the build tree's.
+std::string soundDir() {
+  std::string configured = Settings::getString("audio.sound_dir", "");
+  if (!configured.empty()) return configured;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && std::filesystem::is_directory(exe.parent_path() / "sounds")) return (exe.parent_path() / "sounds").string();
+  return PRECINCT_SOUND_DIR;
+}
+
+// Mirrors the audio model into OpenAL once a frame, after the engine has run it.
+void playSound(AudioOutput& out) {
+  if (!out.isOpen()) return;
+  std::vector<Voice> voices;
+  for (const platform::Voice& v : AudioSystem::voices()) {
+    Voice w;
+    w.id = v.id;
+    w.clip = v.clip;
+    w.volume = v.volume;
+    w.pitch = v.pitch;
+    w.loop = v.loop;
+    w.paused = v.paused;
+    w.spatial = v.spatialBlend >= 0.5f;
+    w.position = v.position;
+    w.minDistance = v.minDistance;
+    w.maxDistance = v.maxDistance;
+    w.time = v.time;
+    voices.push_back(w);
+  }
+  quat r = AudioSystem::listenerRotation();
+  out.sync(voices, {AudioSystem::listenerPosition(), r * math::kForward, r * math::kUp}, false);
 }
 
 // Keeps the engine's systems attached when the engine is recreated under us.
@@ -89,8 +131,19 @@ int runWindowed(const WindowOptions& options) {
     log::errorf("cannot start the renderer: {}", renderer.error());
     return 1;
   }
+  CanvasRenderer canvases;
+  std::string canvasError;
+  if (canvases.init(canvasError)) renderer.setOverlay([&canvases](int w, int h) { canvases.render(w, h); });
+  else log::errorf("the interface cannot be drawn: {}", canvasError);
+
+  SdlInput input;
+  Input::addBackend(&input);
+  AudioOutput sound;
+  sound.setSoundDir(soundDir());
+  sound.open();
+
   App::setHeadless(false);
-  updateScreen(window);
+  updateScreen(window, &input);
   App::setAddressOpener([](const std::string& url) { return openAddressWith(url); });
 
   RenderSystem renderSystem(renderer, window);
@@ -107,21 +160,27 @@ int runWindowed(const WindowOptions& options) {
         case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateScreen(window);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateScreen(window, &input);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.focusLost();
           break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-            window.toggleFullscreen();
-            updateScreen(window);
+          if (e.key.keysym.sym == SDLK_F11) {
+            if (!e.key.repeat) {
+              window.toggleFullscreen();
+              updateScreen(window, &input);
+            }
+            break;
           }
+          input.handle(e);
           break;
-        default: break;
+        default: input.handle(e); break;
       }
     }
     if (!running) break;
 
     render.follow();
     Engine::current().frame(pacer.beginFrame());
+    playSound(sound);
 
     double t = pacer.elapsed();
     if (!screenshotDone && t >= options.screenshotAt) {
@@ -140,6 +199,9 @@ int runWindowed(const WindowOptions& options) {
   }
 
   render.detach();
+  renderer.setOverlay(nullptr);
+  Input::removeBackend(&input);
+  sound.close();
   App::setAddressOpener(nullptr);
   return 0;
 }

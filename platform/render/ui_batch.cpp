@@ -1,0 +1,219 @@
+#include "platform/render/ui_batch.h"
+
+#include <epoxy/gl.h>
+
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "platform/render/font_atlas.h"
+
+namespace platform {
+namespace {
+
+const char* kVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec4 aShape;  // mode, radius, width, height
+layout(location = 4) in vec4 aFill;   // method, amount, origin, clockwise
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColour;
+out vec4 vShape;
+out vec4 vFill;
+void main() {
+  vUv = aUv;
+  vColour = aColour;
+  vShape = aShape;
+  vFill = aFill;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+in vec4 vShape;
+in vec4 vFill;
+out vec4 fragColour;
+uniform sampler2D uAtlas;
+const float PI = 3.14159265;
+
+// Whether the point (uv across the quad) is inside the filled part.
+bool filled(vec2 uv) {
+  int method = int(vFill.x + 0.5);
+  float amount = vFill.y;
+  int origin = int(vFill.z + 0.5);
+  bool clockwise = vFill.w > 0.5;
+  if (method == 0 || amount >= 1.0) return true;
+  if (amount <= 0.0) return false;
+  if (method == 1) return origin == 1 ? uv.x >= 1.0 - amount : uv.x <= amount;
+  if (method == 2) return origin == 1 ? uv.y >= 1.0 - amount : uv.y <= amount;
+  // Radial fills sweep from the origin edge (or corner) around the centre (or corner).
+  vec2 centre = vec2(0.5);
+  float sweep = 2.0 * PI;
+  float start = -PI / 2.0;  // bottom
+  if (method == 3) {         // 90: around a corner
+    vec2 corners[4] = vec2[4](vec2(0.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 1.0), vec2(1.0, 0.0));
+    centre = corners[origin];
+    sweep = PI / 2.0;
+    start = float(origin) * -PI / 2.0 + (clockwise ? PI / 2.0 : 0.0);
+  } else if (method == 4) {  // 180: around an edge's middle
+    vec2 mids[4] = vec2[4](vec2(0.5, 0.0), vec2(0.0, 0.5), vec2(0.5, 1.0), vec2(1.0, 0.5));
+    centre = mids[origin];
+    sweep = PI;
+    start = float(origin) * -PI / 2.0 + (clockwise ? PI : 0.0);
+  } else {  // 360: around the centre, from the bottom, right, top or left
+    start = origin == 0 ? -PI / 2.0 : (origin == 1 ? 0.0 : (origin == 2 ? PI / 2.0 : PI));
+  }
+  vec2 d = uv - centre;
+  float a = atan(d.y, d.x) - start;
+  if (clockwise) a = -a;
+  a = mod(a, 2.0 * PI);
+  return a <= amount * sweep;
+}
+
+void main() {
+  vec4 colour = vColour;
+  if (vShape.x < 0.5) {
+    colour.a *= texture(uAtlas, vUv).r;
+  } else {
+    vec2 size = vShape.zw;
+    vec2 p = vUv * size;
+    float r = min(vShape.y, 0.5 * min(size.x, size.y));
+    vec2 q = abs(p - 0.5 * size) - (0.5 * size - vec2(r));
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float aa = max(fwidth(dist), 1e-4);
+    colour.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
+    if (!filled(vUv)) discard;
+  }
+  if (colour.a <= 0.0) discard;
+  fragColour = colour;
+}
+)";
+
+GLuint compile(GLenum kind, const char* body, std::string& error) {
+  std::string source = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+  source += body;
+  GLuint s = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("interface shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+UiBatch::UiBatch() = default;
+
+UiBatch::~UiBatch() {
+  if (program_) glDeleteProgram(program_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool UiBatch::init(std::string& error) {
+  GLuint v = compile(GL_VERTEX_SHADER, kVertex, error);
+  GLuint f = v ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    return false;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, v);
+  glAttachShader(program_, f);
+  glLinkProgram(program_);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = "interface shaders do not link";
+    return false;
+  }
+  uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
+  uAtlas_ = glGetUniformLocation(program_, "uAtlas");
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  auto attrib = [](GLuint index, int count, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
+  };
+  attrib(0, 3, offsetof(Vertex, x));
+  attrib(1, 2, offsetof(Vertex, u));
+  attrib(2, 4, offsetof(Vertex, r));
+  attrib(3, 4, offsetof(Vertex, mode));
+  attrib(4, 4, offsetof(Vertex, fillMethod));
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiBatch::begin(const mat4& viewProjection, bool depthTest) {
+  vertices_.clear();
+  viewProjection_ = viewProjection;
+  depthTest_ = depthTest;
+}
+
+void UiBatch::shape(const vec3 c[4], vec2 size, const ShapeStyle& s) {
+  if (s.colour.a <= 0) return;
+  float radius = s.circle ? 0.5f * std::min(size.x, size.y) : s.cornerRadius;
+  const vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  Vertex q[4];
+  for (int i = 0; i < 4; ++i)
+    q[i] = {c[i].x, c[i].y, c[i].z, uv[i].x, uv[i].y, s.colour.r, s.colour.g, s.colour.b, s.colour.a, 1, radius,
+            std::max(size.x, 1e-3f), std::max(size.y, 1e-3f), static_cast<float>(s.fill), std::clamp(s.fillAmount, 0.0f, 1.0f),
+            static_cast<float>(s.fillOrigin), s.fillClockwise ? 1.0f : 0.0f};
+  vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+}
+
+void UiBatch::glyph(const vec3 c[4], vec2 uvMin, vec2 uvMax, const Colour& colour) {
+  if (colour.a <= 0) return;
+  const vec2 uv[4] = {{uvMin.x, uvMax.y}, {uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}};
+  Vertex q[4];
+  for (int i = 0; i < 4; ++i)
+    q[i] = {c[i].x, c[i].y, c[i].z, uv[i].x, uv[i].y, colour.r, colour.g, colour.b, colour.a, 0, 0, 1, 1, 0, 1, 0, 0};
+  vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+}
+
+void UiBatch::flush(FontAtlas* atlas) {
+  if (vertices_.empty()) return;
+  if (atlas) atlas->upload();
+  glUseProgram(program_);
+  glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform1i(uAtlas_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas ? atlas->texture() : 0);
+  glDisable(GL_CULL_FACE);
+  if (depthTest_) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  auto bytes = static_cast<long>(vertices_.size() * sizeof(Vertex));
+  if (bytes > capacity_) {
+    capacity_ = std::max(bytes, capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, capacity_, nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  ++drawCalls_;
+  vertices_.clear();
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace platform

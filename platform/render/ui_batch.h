@@ -1,0 +1,63 @@
+#pragma once
+// Draws interface quads: shapes (rectangles, rounded rectangles, circles, with fill amounts)
+// computed per pixel so they stay crisp at any size, and glyphs from the font atlas. Quads are
+// given as four world corners and drawn through one matrix per canvas (an orthographic pixel
+// matrix for overlays, the camera's for camera and world canvases).
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+class FontAtlas;
+
+enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+struct ShapeStyle {
+  Colour colour{1, 1, 1, 1};
+  float cornerRadius = 0;  // in the quad's own units; circle: half the smaller side
+  bool circle = false;
+  FillMethod fill = FillMethod::None;
+  float fillAmount = 1;
+  int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+  bool fillClockwise = true;
+};
+
+class UiBatch {
+ public:
+  UiBatch();
+  ~UiBatch();
+  UiBatch(const UiBatch&) = delete;
+  UiBatch& operator=(const UiBatch&) = delete;
+
+  bool init(std::string& error);
+  // Starts a canvas: everything until flush() goes through `viewProjection`.
+  void begin(const mat4& viewProjection, bool depthTest);
+  // corners: bottom-left, top-left, top-right, bottom-right; size: the quad's width and height
+  // in its own units (for corner radii).
+  void shape(const vec3 corners[4], vec2 size, const ShapeStyle& style);
+  // A glyph: uv from the atlas (uvMin at the top-left corner).
+  void glyph(const vec3 corners[4], vec2 uvMin, vec2 uvMax, const Colour& colour);
+  void flush(FontAtlas* atlas);
+  int drawCalls() const { return drawCalls_; }
+  void resetStats() { drawCalls_ = 0; }
+
+ private:
+  struct Vertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+    float mode, radius, width, height;
+    float fillMethod, fillAmount, fillOrigin, clockwise;
+  };
+  std::vector<Vertex> vertices_;
+  mat4 viewProjection_{1};
+  bool depthTest_ = false;
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+  int uViewProjection_ = -1, uAtlas_ = -1;
+  long capacity_ = 0;
+  int drawCalls_ = 0;
+};
+
+}  // namespace platform

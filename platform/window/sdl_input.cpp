@@ -1,0 +1,293 @@
+#include "platform/window/sdl_input.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "platform/app/settings.h"
+#include "platform/core/log.h"
+
+namespace platform::window {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// The control layout's names with their desktop defaults.
+struct Default {
+  const char* control;
+  const char* binding;
+};
+const Default kButtons[] = {
+    {"Fire", "mouse 0"},          {"Fire1", "mouse 0"},         {"Aim", "mouse 1"},
+    {"Zoom", "mouse 1"},          {"Fire2", "mouse 1"},         {"Jump", "space"},
+    {"Crouch", "c"},              {"Reload", "r"},              {"Throw Grenade", "g"},
+    {"ThrowGrenade", "g"},        {"Use", "e"},                 {"Sprint", "left shift"},
+    {"Pause", "escape"},          {"Back", "escape"},           {"Melee Attack", "v"},
+    {"Melee", "v"},               {"Select Next Weapon", "q"},  {"Select Weapon 1", "1"},
+    {"Select Weapon 2", "2"},     {"Select Weapon 3", "3"},     {"Select Weapon 4", "4"},
+    {"Select Weapon 5", "5"},     {"Select Weapon 6", "6"},     {"Select Weapon 7", "7"},
+    {"Select Weapon 8", "8"},     {"Select Weapon 9", "9"},     {"Select Weapon 0", "0"},
+};
+struct AxisDefault {
+  const char* axis;
+  const char* negative;
+  const char* positive;
+};
+const AxisDefault kAxes[] = {{"Horizontal", "a, left", "d, right"}, {"Vertical", "s, down", "w, up"}};
+
+std::vector<std::string> splitKeys(const std::string& control, const std::string& text) {
+  ButtonBinding b = parseBinding(control, text);
+  return b.keys;
+}
+
+}  // namespace
+
+ButtonBinding parseBinding(const std::string& control, const std::string& text) {
+  ButtonBinding b;
+  b.control = control;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    item = lower(trim(item));
+    if (item.empty()) continue;
+    if (item.rfind("mouse ", 0) == 0) {
+      std::string n = trim(item.substr(6));
+      if (n == "0" || n == "1" || n == "2") {
+        b.mouseButtons.push_back(n[0] - '0');
+        continue;
+      }
+    } else if (SDL_GetKeyFromName(item.c_str()) != SDLK_UNKNOWN) {
+      b.keys.push_back(item);
+      continue;
+    }
+    log::warnf("input binding for {}: '{}' is not a key or mouse button", control, item);
+  }
+  return b;
+}
+
+std::vector<ButtonBinding> buttonBindings() {
+  std::vector<ButtonBinding> out;
+  for (const Default& d : kButtons)
+    out.push_back(parseBinding(d.control, Settings::getString(std::string("input.bindings.") + d.control, d.binding)));
+  return out;
+}
+
+std::vector<AxisBinding> axisBindings() {
+  std::vector<AxisBinding> out;
+  for (const AxisDefault& a : kAxes) {
+    std::string key = std::string("input.bindings.") + a.axis;
+    out.push_back({a.axis, splitKeys(a.axis, Settings::getString(key + ".negative", a.negative)),
+                   splitKeys(a.axis, Settings::getString(key + ".positive", a.positive))});
+  }
+  return out;
+}
+
+SdlInput::SdlInput() : buttons_(buttonBindings()), axes_(axisBindings()) {
+  // Fingers are handled here; SDL's mouse events made from touches would count them twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log::warnf("gamepads are not available: {}", SDL_GetError());
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) openPad(i);
+}
+
+SdlInput::~SdlInput() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInput::setWindowSize(int width, int height, float pixelScale) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  pixelScale_ = pixelScale > 0 ? pixelScale : 1;
+}
+
+vec2 SdlInput::toScreen(float x, float y) const {
+  return {x * pixelScale_, (static_cast<float>(height_) - y) * pixelScale_};
+}
+
+void SdlInput::openPad(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) return;
+  int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  if (pads_.count(id)) {
+    SDL_GameControllerClose(pad);
+    return;
+  }
+  pads_[id] = pad;
+  log::infof("gamepad connected: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
+}
+
+void SdlInput::key(const std::string& name, bool down) {
+  if (down) keysHeld_.insert(name);
+  else keysHeld_.erase(name);
+  Input::setKey(name, down, InputSource::Keyboard);
+  for (const ButtonBinding& b : buttons_) {
+    if (std::find(b.keys.begin(), b.keys.end(), name) == b.keys.end()) continue;
+    bool held = std::any_of(b.keys.begin(), b.keys.end(), [&](const std::string& k) { return keysHeld_.count(k) > 0; });
+    Input::setButton(b.control, held, InputSource::Keyboard);
+  }
+  refreshAxes();
+}
+
+void SdlInput::mouseButton(int button, bool down) {
+  if (down) mouseHeld_.insert(button);
+  else mouseHeld_.erase(button);
+  Input::setMouseButton(button, down, InputSource::Mouse);
+  for (const ButtonBinding& b : buttons_) {
+    if (std::find(b.mouseButtons.begin(), b.mouseButtons.end(), button) == b.mouseButtons.end()) continue;
+    bool held = std::any_of(b.mouseButtons.begin(), b.mouseButtons.end(), [&](int m) { return mouseHeld_.count(m) > 0; });
+    Input::setButton(b.control, held, InputSource::Mouse);
+  }
+}
+
+void SdlInput::refreshAxes() {
+  auto any = [&](const std::vector<std::string>& keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return keysHeld_.count(k) > 0; });
+  };
+  for (const AxisBinding& a : axes_)
+    Input::setAxis(a.axis, (any(a.positive) ? 1.0f : 0.0f) - (any(a.negative) ? 1.0f : 0.0f), InputSource::Keyboard, false);
+}
+
+bool SdlInput::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) return true;
+      std::string name = lower(SDL_GetKeyName(e.key.keysym.sym));
+      if (name.empty()) return true;
+      key(name, e.type == SDL_KEYDOWN);
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      if (locked_) Input::addPointerMotion({static_cast<float>(e.motion.xrel) * pixelScale_, -static_cast<float>(e.motion.yrel) * pixelScale_});
+      else Input::setPointerPosition(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+      int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      if (button < 0) return true;
+      if (!locked_) Input::setPointerPosition(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      mouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    }
+    case SDL_MOUSEWHEEL: Input::addScroll(static_cast<float>(e.wheel.y)); return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // The first finger down is the pointer (buttons, the on-screen joystick); it stays the
+      // pointer until it lifts.
+      long long finger = static_cast<long long>(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN && primaryFinger_ < 0) primaryFinger_ = finger;
+      if (finger != primaryFinger_) return true;
+      vec2 at(e.tfinger.x * static_cast<float>(width_) * pixelScale_, (1 - e.tfinger.y) * static_cast<float>(height_) * pixelScale_);
+      Input::setPointerPosition(at);
+      if (e.type == SDL_FINGERDOWN) Input::setMouseButton(0, true, InputSource::Touch);
+      if (e.type == SDL_FINGERUP) {
+        Input::setMouseButton(0, false, InputSource::Touch);
+        primaryFinger_ = -1;
+      }
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        if (pads_.empty()) Input::releaseAll(InputSource::Gamepad);
+        log::info("gamepad disconnected");
+      }
+      return true;
+    case SDL_CONTROLLERAXISMOTION: {
+      float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      v = std::clamp(v, -1.0f, 1.0f);
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: Input::setAxis("Horizontal", v, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_AXIS_LEFTY: Input::setAxis("Vertical", -v, InputSource::Gamepad); break;  // stick up is forward
+        case SDL_CONTROLLER_AXIS_RIGHTX: Input::setAxis("Mouse X", v, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: Input::setAxis("Mouse Y", -v, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: Input::setAxis("Xbox L Trigger", std::max(0.0f, v), InputSource::Gamepad); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: Input::setAxis("Xbox R Trigger", std::max(0.0f, v), InputSource::Gamepad); break;
+        default: break;
+      }
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      auto pad = pads_.find(e.cbutton.which);
+      auto held = [&](SDL_GameControllerButton b) {
+        return pad != pads_.end() && SDL_GameControllerGetButton(pad->second, b) != 0;
+      };
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: Input::setButton("Jump", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_B: Input::setButton("Crouch", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_X: Input::setButton("Reload", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_Y: Input::setButton("Use", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+          Input::setButton("Throw Grenade", down, InputSource::Gamepad);
+          Input::setButton("ThrowGrenade", down, InputSource::Gamepad);
+          break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Input::setButton("Select Next Weapon", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: Input::setButton("Sprint", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: Input::setButton("Melee Attack", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_START:
+          Input::setButton("Pause", down, InputSource::Gamepad);
+          break;
+        case SDL_CONTROLLER_BUTTON_BACK: Input::setButton("Back", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          Input::setAxis("Xbox Dpad X",
+                         (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) - (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f),
+                         InputSource::Gamepad);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          Input::setAxis("Xbox Dpad Y",
+                         (held(SDL_CONTROLLER_BUTTON_DPAD_UP) ? 1.0f : 0.0f) - (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? 1.0f : 0.0f),
+                         InputSource::Gamepad);
+          break;
+        default: break;
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void SdlInput::poll() {
+  bool wantLock = Input::cursorLocked();
+  if (wantLock != locked_) {
+    SDL_SetRelativeMouseMode(wantLock ? SDL_TRUE : SDL_FALSE);
+    locked_ = wantLock;
+  }
+  SDL_ShowCursor(!locked_ && Input::cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlInput::reset() {
+  keysHeld_.clear();
+  mouseHeld_.clear();
+  primaryFinger_ = -1;
+}
+
+void SdlInput::focusLost() {
+  // Keys let go while another window has focus never send their release here.
+  keysHeld_.clear();
+  mouseHeld_.clear();
+  primaryFinger_ = -1;
+  for (InputSource s : {InputSource::Keyboard, InputSource::Mouse, InputSource::Touch}) Input::releaseAll(s);
+}
+
+}  // namespace platform::window

@@ -1,0 +1,72 @@
+#pragma once
+// Real input devices into the touch-controls layer: keyboard and mouse through the binding
+// table, touch fingers as the pointer, and gamepads through SDL's game-controller mapping.
+//
+// Bindings are settings "input.bindings.<control name>": a comma-separated list of key names
+// ("space", "left shift", "e") and mouse buttons ("mouse 0" primary, "mouse 1" secondary).
+// Axes bound to keys are "input.bindings.<axis>.negative" / ".positive".
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/input/input.h"
+
+union SDL_Event;
+typedef struct _SDL_GameController SDL_GameController;
+
+namespace platform::window {
+
+struct ButtonBinding {
+  std::string control;
+  std::vector<std::string> keys;  // lower-case key names
+  std::vector<int> mouseButtons;
+};
+
+struct AxisBinding {
+  std::string axis;
+  std::vector<std::string> negative, positive;
+};
+
+// The built-in table with the settings' overrides applied.
+std::vector<ButtonBinding> buttonBindings();
+std::vector<AxisBinding> axisBindings();
+// "space, Mouse 0" -> keys {"space"}, mouse {0}; unknown entries are dropped with a log line.
+ButtonBinding parseBinding(const std::string& control, const std::string& text);
+
+class SdlInput final : public InputBackend {
+ public:
+  SdlInput();
+  ~SdlInput() override;
+
+  // Window size in pixels (window units) and the drawable scale, to turn event positions into
+  // screen pixels from the bottom-left.
+  void setWindowSize(int width, int height, float pixelScale);
+  // Feeds one SDL event; returns whether it was an input event.
+  bool handle(const SDL_Event& e);
+  // Applies cursor lock and visibility the game asked for.
+  void poll() override;
+  void reset() override;
+  void focusLost();
+
+  int gamepadCount() const { return static_cast<int>(pads_.size()); }
+
+ private:
+  void key(const std::string& name, bool down);
+  void mouseButton(int button, bool down);
+  void refreshAxes();
+  vec2 toScreen(float x, float y) const;  // window coordinates, top-left origin
+  void openPad(int deviceIndex);
+
+  std::vector<ButtonBinding> buttons_;
+  std::vector<AxisBinding> axes_;
+  std::set<std::string> keysHeld_;
+  std::set<int> mouseHeld_;
+  std::map<int, SDL_GameController*> pads_;  // by joystick instance id
+  long long primaryFinger_ = -1;
+  int width_ = 1280, height_ = 720;
+  float pixelScale_ = 1;
+  bool locked_ = false;
+};
+
+}  // namespace platform::window
