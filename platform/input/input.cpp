@@ -90,15 +90,11 @@ const ButtonFrame* frameOf(const Map& frames, std::string_view name) {
 }
 
 void snapshotButtons(ButtonMap& feeds, ButtonFrames& frames) {
+  frames.clear();
   for (auto it = feeds.begin(); it != feeds.end();) {
-    frames[it->first] = take(it->second);
-    // A name nobody holds and that changed nothing this frame needs no live entry.
+    frames.emplace(it->first, take(it->second));
+    // Once nobody holds it, its release has been seen: the next frame reads it as untouched.
     if (it->second.holders == 0) it = feeds.erase(it);
-    else ++it;
-  }
-  for (auto it = frames.begin(); it != frames.end();) {
-    const ButtonFrame& f = it->second;
-    if (!f.held && !f.down && !f.up && !feeds.contains(it->first)) it = frames.erase(it);
     else ++it;
   }
 }
