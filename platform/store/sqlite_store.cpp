@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -198,6 +199,8 @@ const StoredValue* SqliteStore::find(std::string_view key) const {
 }
 
 void SqliteStore::set(std::string_view key, StoredValue value) {
+  if (const float* f = std::get_if<float>(&value); f && std::isnan(*f))
+    log::warnf("progress store: \"{}\" is not a number; it lasts for this run only", key);
   auto it = cache_.find(key);
   if (it == cache_.end()) {
     cache_.emplace(std::string(key), std::move(value));
@@ -225,6 +228,10 @@ void SqliteStore::removeAll() {
 
 int SqliteStore::writeKey(std::string_view key) {
   auto it = cache_.find(key);
+  // SQLite turns NaN into NULL, which the table refuses; left unsaved, that one value would
+  // hold back every later write. On disk the key is absent instead, so a relaunch reads the default.
+  const float* f = it == cache_.end() ? nullptr : std::get_if<float>(&it->second);
+  if (f && std::isnan(*f)) it = cache_.end();
   sqlite3_stmt* s = it == cache_.end() ? erase_ : upsert_;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (it != cache_.end()) {

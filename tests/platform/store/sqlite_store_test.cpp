@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <regex>
@@ -193,6 +194,22 @@ TEST_F(SqliteStoreTest, AFailedWriteKeepsTheValueAndIsRetriedWithTheNextOne) {
   EXPECT_EQ(*reopened.find("Coins"), StoredValue(3));
   EXPECT_EQ(*reopened.find("big_0"), StoredValue(std::string(3000, 'b')));
   EXPECT_EQ(*reopened.find("big_19"), StoredValue(std::string(3000, 'b')));
+}
+
+TEST_F(SqliteStoreTest, ANotANumberFloatDoesNotHoldBackLaterWrites) {
+  {
+    SqliteStore s(db());
+    s.set("MusicVolume", 0.5f);
+    s.set("MusicVolume", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(std::get<float>(*s.find("MusicVolume"))));
+    s.set("Coins", 20);
+    EXPECT_EQ(s.unsavedCount(), 0u);
+    s.set("Far", std::numeric_limits<float>::infinity());
+  }
+  SqliteStore s(db());
+  EXPECT_EQ(s.find("MusicVolume"), nullptr) << "read as the default after a relaunch";
+  EXPECT_EQ(*s.find("Coins"), StoredValue(20));
+  EXPECT_EQ(*s.find("Far"), StoredValue(std::numeric_limits<float>::infinity()));
 }
 
 TEST_F(SqliteStoreTest, AFailedDeleteAllIsRetriedToo) {
