@@ -114,6 +114,7 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
     auto* rt = o->getComponent<ui::RectTransform>();
     if (!rt) continue;
+    rt->updateLayout();  // the Transform follows the layout fields only when asked
 
     if (auto* img = o->getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
       vec3 corners[4];

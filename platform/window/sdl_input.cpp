@@ -8,6 +8,7 @@
 
 #include "platform/app/settings.h"
 #include "platform/core/log.h"
+#include "platform/ui/event_system.h"
 
 namespace platform::window {
 namespace {
@@ -171,16 +172,27 @@ bool SdlInput::handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      if (locked_) Input::addPointerMotion({static_cast<float>(e.motion.xrel) * pixelScale_, -static_cast<float>(e.motion.yrel) * pixelScale_});
-      else Input::setPointerPosition(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      if (locked_) {
+        Input::addPointerMotion({static_cast<float>(e.motion.xrel) * pixelScale_, -static_cast<float>(e.motion.yrel) * pixelScale_});
+      } else {
+        vec2 at = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        Input::setPointerPosition(at);
+        ui::EventSystem::pointerMove(at);
+      }
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return true;
       int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
       if (button < 0) return true;
-      if (!locked_) Input::setPointerPosition(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-      mouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (!locked_) {
+        vec2 at = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        Input::setPointerPosition(at);
+        // The primary button is the interface's pointer, as a finger is on the phone.
+        if (button == 0) down ? ui::EventSystem::pointerDown(at) : ui::EventSystem::pointerUp(at);
+      }
+      mouseButton(button, down);
       return true;
     }
     case SDL_MOUSEWHEEL: Input::addScroll(static_cast<float>(e.wheel.y)); return true;
@@ -194,10 +206,15 @@ bool SdlInput::handle(const SDL_Event& e) {
       if (finger != primaryFinger_) return true;
       vec2 at(e.tfinger.x * static_cast<float>(width_) * pixelScale_, (1 - e.tfinger.y) * static_cast<float>(height_) * pixelScale_);
       Input::setPointerPosition(at);
-      if (e.type == SDL_FINGERDOWN) Input::setMouseButton(0, true, InputSource::Touch);
-      if (e.type == SDL_FINGERUP) {
+      if (e.type == SDL_FINGERDOWN) {
+        Input::setMouseButton(0, true, InputSource::Touch);
+        ui::EventSystem::pointerDown(at);
+      } else if (e.type == SDL_FINGERUP) {
         Input::setMouseButton(0, false, InputSource::Touch);
+        ui::EventSystem::pointerUp(at);
         primaryFinger_ = -1;
+      } else {
+        ui::EventSystem::pointerMove(at);
       }
       return true;
     }
