@@ -235,7 +235,9 @@ void Animation::collectEvents(AnimationState& s, double from, double to, bool in
   double len = s.length;
   bool backwards = to < from;
   double lo = std::min(from, to), hi = std::max(from, to);
-  auto firstPass = static_cast<long long>(std::floor(lo / len));
+  // One pass early: an event at the very end of a pass sits on the next pass's start.
+  auto firstPass = static_cast<long long>(std::floor(lo / len)) - 1;
+  if (lo >= 0) firstPass = std::max(firstPass, 0LL);  // no pass before the clip started
   auto lastPass = static_cast<long long>(std::floor(hi / len));
   if (s.wrapMode == WrapMode::Once || s.wrapMode == WrapMode::ClampForever) firstPass = lastPass = 0;
   lastPass = std::min(lastPass, firstPass + kMaxPassesPerFrame);

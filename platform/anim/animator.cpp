@@ -24,7 +24,7 @@ const char* typeName(AnimatorParameterType t) {
 
 void AnimatorParameter::describe(Describe<AnimatorParameter>& d) {
   d.field("name", &AnimatorParameter::name)
-      .field("type", &AnimatorParameter::type)
+      .field("kind", &AnimatorParameter::type)
       .field("defaultFloat", &AnimatorParameter::defaultFloat)
       .field("defaultInt", &AnimatorParameter::defaultInt)
       .field("defaultBool", &AnimatorParameter::defaultBool);

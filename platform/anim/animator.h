@@ -9,7 +9,7 @@
 //
 // Scene data:
 //   - type: Animator
-//     parameters: [{name: Speed, type: Float}, {name: Dead, type: Bool}, {name: Fire, type: Trigger}]
+//     parameters: [{name: Speed, kind: Float}, {name: Dead, kind: Bool}, {name: Fire, kind: Trigger}]
 #include <array>
 #include <span>
 #include <string>
