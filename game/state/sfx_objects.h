@@ -1,22 +1,14 @@
 #pragma once
 // The level controller's sound objects (its field SFX_Elements).
+#include "platform/audio/audio_source.h"
 #include "platform/core/assets.h"
 #include "platform/core/game_object.h"
-#if defined(PRECINCT_STATE_HAS_AUDIO)
-#include "platform/audio/audio_source.h"
-#endif
 
 namespace game {
 
 struct SFX_Objects {
-#if defined(PRECINCT_STATE_HAS_AUDIO)
-  using FXSource = platform::AudioSource;
-#else
-  // Until the audio facility is in the build the effects source is held as the component it is.
-  using FXSource = platform::Component;
-#endif
   platform::Ref<platform::GameObject> Background_SFX;
-  platform::Ref<FXSource> FXAudioSource;  // the one source StopAllSounds leaves enabled
+  platform::Ref<platform::AudioSource> FXAudioSource;  // the one source StopAllSounds leaves enabled
   platform::Asset<platform::AudioClip> LevelFailedSFX;
   platform::Asset<platform::AudioClip> LevelCompleteSFX;  // declared by the scenes; nothing plays it
   platform::Ref<platform::GameObject> CoundDownSFX;

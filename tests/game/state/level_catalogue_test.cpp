@@ -29,6 +29,7 @@ class LevelCatalogue : public precinct_test::EngineTest {
     EngineTest::SetUp();
     state::registerModule();
     registerType<RecordHolder>("RecordHolder");
+    registerType<AudioSource>("AudioSource");
     Assets::addClip({.name = "fail", .length = 1.5f});
   }
   std::string errorOf(const std::string& yaml) {
@@ -106,7 +107,7 @@ objects:
     components:
       - type: RecordHolder
         Game_Elements: {objectiveDialog: "@obj", LevelComplete: "@done", LevelFailed: "@fail", LoadingScreen: "@load"}
-        SFX_Elements: {Background_SFX: "@music", LevelFailedSFX: "clip:fail", CoundDownSFX: "@tick"}
+        SFX_Elements: {Background_SFX: "@music", FXAudioSource: "@fx", LevelFailedSFX: "clip:fail", CoundDownSFX: "@tick"}
     children:
       - {name: Objective, id: obj}
       - {name: Complete, id: done}
@@ -114,6 +115,7 @@ objects:
       - {name: Loading, id: load}
       - {name: Music, id: music}
       - {name: Tick, id: tick}
+      - {name: Effects, id: fx, components: [{type: AudioSource, playOnAwake: false}]}
 )");
   auto* h = GameObject::find("/Controller")->getComponent<RecordHolder>();
   ASSERT_NE(h, nullptr);
@@ -123,6 +125,8 @@ objects:
   EXPECT_EQ(h->Game_Elements.LoadingScreen->name(), "Loading");
   EXPECT_EQ(h->SFX_Elements.Background_SFX->name(), "Music");
   EXPECT_EQ(h->SFX_Elements.CoundDownSFX->name(), "Tick");
+  ASSERT_TRUE(h->SFX_Elements.FXAudioSource);
+  EXPECT_EQ(h->SFX_Elements.FXAudioSource->gameObject().name(), "Effects");
   ASSERT_TRUE(h->SFX_Elements.LevelFailedSFX);
   EXPECT_EQ(h->SFX_Elements.LevelFailedSFX->length, 1.5f);
   EXPECT_FALSE(h->SFX_Elements.LevelCompleteSFX);
@@ -139,6 +143,9 @@ TEST_F(LevelCatalogue, BadLevelDataIsReportedWithFileObjectAndField) {
        {"levels.yaml", "/L", "Objective", "integer"}},
       {"objects: [{name: L, components: [{type: LevelData, SpawnPoint: \"@nowhere\"}]}]",
        {"levels.yaml", "SpawnPoint", "nowhere"}},
+      {"objects: [{name: R, components: [{type: RecordHolder, SFX_Elements: {FXAudioSource: \"@m\"}}], "
+       "children: [{name: M, id: m}]}]",
+       {"levels.yaml", "RecordHolder", "SFX_Elements", "AudioSource", "/R/M"}},
       {"objects: [{name: C, components: [{type: ChapterScript, levelArray: \"@x\"}]}]",
        {"levels.yaml", "/C", "ChapterScript", "levelArray", "list"}},
   };
