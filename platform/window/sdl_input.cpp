@@ -244,10 +244,9 @@ bool SdlInput::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      auto pad = pads_.find(e.cbutton.which);
-      auto held = [&](SDL_GameControllerButton b) {
-        return pad != pads_.end() && SDL_GameControllerGetButton(pad->second, b) != 0;
-      };
+      if (down) dpad_.insert(e.cbutton.button);
+      else dpad_.erase(e.cbutton.button);
+      auto held = [&](SDL_GameControllerButton b) { return dpad_.count(b) > 0; };
       switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_A: Input::setButton("Jump", down, InputSource::Gamepad); break;
         case SDL_CONTROLLER_BUTTON_B: Input::setButton("Crouch", down, InputSource::Gamepad); break;
@@ -294,6 +293,7 @@ void SdlInput::poll() {
 }
 
 void SdlInput::reset() {
+  dpad_.clear();
   keysHeld_.clear();
   mouseHeld_.clear();
   primaryFinger_ = -1;

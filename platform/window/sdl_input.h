@@ -62,6 +62,7 @@ class SdlInput final : public InputBackend {
   std::vector<AxisBinding> axes_;
   std::set<std::string> keysHeld_;
   std::set<int> mouseHeld_;
+  std::set<int> dpad_;  // gamepad buttons held (the d-pad axes are made from them)
   std::map<int, SDL_GameController*> pads_;  // by joystick instance id
   long long primaryFinger_ = -1;
   int width_ = 1280, height_ = 720;

@@ -192,6 +192,7 @@ int runWindowed(const WindowOptions& options) {
     }
     window.swap();
     reapOpeners();
+    if (options.afterFrame) options.afterFrame(pacer.elapsed());
 
     if (App::quitRequested()) running = false;
     if (options.quitAfter >= 0 && pacer.elapsed() >= options.quitAfter) running = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window: SDL2 window, GL context, the render system, sound output and input
 // devices around the engine that main has already created and started.
+#include <functional>
 #include <string>
 
 namespace platform::window {
@@ -11,6 +12,9 @@ struct WindowOptions {
   double screenshotAt = -1;  // real seconds from start-up; negative: none
   std::string screenshotFile;
   double quitAfter = -1;  // real seconds from start-up; negative: run until closed
+  // Called after every frame with the real seconds since start-up (tests drive the window
+  // through SDL's event queue from here).
+  std::function<void(double elapsed)> afterFrame;
 };
 
 // Whether a window can be opened here (a display server answers).

@@ -1,0 +1,187 @@
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/app/settings.h"
+#include "platform/input/input.h"
+#include "platform/ui/event_system.h"
+#include "platform/window/sdl_input.h"
+#include "tests/support/engine_test.h"
+
+using namespace platform;
+using window::SdlInput;
+
+namespace {
+
+class Devices : public precinct_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Settings::clear();
+    Input::reset();
+    ui::EventSystem::reset();
+    input = std::make_unique<SdlInput>();
+    input->setWindowSize(1280, 720, 1);
+  }
+  void TearDown() override {
+    input.reset();
+    Input::reset();
+    Settings::clear();
+    EngineTest::TearDown();
+  }
+  void key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    input->handle(e);
+  }
+  void mouse(Uint8 button, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    input->handle(e);
+  }
+  void pad(SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    input->handle(e);
+  }
+  void padButton(SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(b);
+    input->handle(e);
+  }
+  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    input->handle(e);
+  }
+  void snap() { Input::snapshot(1.0 / 60); }
+  std::unique_ptr<SdlInput> input;
+};
+
+TEST_F(Devices, DefaultBindingsDriveTheNamedControls) {
+  struct Case {
+    SDL_Keycode key;
+    const char* control;
+  } cases[] = {{SDLK_SPACE, "Jump"},  {SDLK_c, "Crouch"}, {SDLK_r, "Reload"},        {SDLK_g, "Throw Grenade"},
+               {SDLK_e, "Use"},       {SDLK_LSHIFT, "Sprint"}, {SDLK_ESCAPE, "Pause"}, {SDLK_3, "Select Weapon 3"}};
+  for (auto& c : cases) {
+    key(c.key, true);
+    snap();
+    EXPECT_TRUE(Input::getButtonDown(c.control)) << c.control;
+    key(c.key, false);
+    snap();
+    EXPECT_TRUE(Input::getButtonUp(c.control)) << c.control;
+    EXPECT_FALSE(Input::getButton(c.control)) << c.control;
+  }
+  key(SDLK_SPACE, true);
+  snap();
+  EXPECT_TRUE(Input::getKey("space"));
+}
+
+TEST_F(Devices, MovementKeysMakeAxesAndOppositeKeysCancel) {
+  key(SDLK_w, true);
+  snap();
+  EXPECT_EQ(Input::getAxisRaw("Vertical"), 1);
+  key(SDLK_s, true);
+  snap();
+  EXPECT_EQ(Input::getAxisRaw("Vertical"), 0);
+  key(SDLK_w, false);
+  snap();
+  EXPECT_EQ(Input::getAxisRaw("Vertical"), -1);
+  key(SDLK_a, true);
+  key(SDLK_LEFT, true);
+  key(SDLK_a, false);  // the arrow still holds it
+  snap();
+  EXPECT_EQ(Input::getAxisRaw("Horizontal"), -1);
+}
+
+TEST_F(Devices, MouseButtonsFireAimAndPressTheInterface) {
+  mouse(SDL_BUTTON_LEFT, true, 100, 700);
+  snap();
+  EXPECT_TRUE(Input::getButton("Fire"));
+  EXPECT_TRUE(Input::getMouseButtonDown(0));
+  EXPECT_TRUE(ui::EventSystem::pointerHeld());
+  EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(100, 20));  // y up from the bottom
+  mouse(SDL_BUTTON_RIGHT, true, 100, 700);
+  snap();
+  EXPECT_TRUE(Input::getButton("Aim"));
+  mouse(SDL_BUTTON_LEFT, false, 100, 700);
+  snap();
+  EXPECT_FALSE(Input::getButton("Fire"));
+  EXPECT_FALSE(ui::EventSystem::pointerHeld());
+  EXPECT_TRUE(Input::getButton("Aim"));
+}
+
+TEST_F(Devices, SettingsRebindAControl) {
+  log::Capture logs;
+  Settings::set("input.bindings.Jump", "j, Mouse 2, warp drive");
+  input = std::make_unique<SdlInput>();
+  EXPECT_TRUE(logs.contains("'warp drive' is not a key or mouse button"));
+  key(SDLK_SPACE, true);
+  snap();
+  EXPECT_FALSE(Input::getButton("Jump"));
+  key(SDLK_j, true);
+  snap();
+  EXPECT_TRUE(Input::getButton("Jump"));
+  key(SDLK_j, false);
+  mouse(SDL_BUTTON_MIDDLE, true, 0, 0);
+  snap();
+  EXPECT_TRUE(Input::getButton("Jump"));
+}
+
+TEST_F(Devices, GamepadFillsTheNamedAxes) {
+  pad(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  pad(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384);
+  pad(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick pushed up
+  padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  padButton(SDL_CONTROLLER_BUTTON_A, true);
+  snap();
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Xbox R Trigger"), 1);
+  EXPECT_NEAR(Input::getAxisRaw("Xbox L Trigger"), 0.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Vertical"), 1);
+  EXPECT_EQ(Input::getAxisRaw("Xbox Dpad X"), 1);
+  EXPECT_EQ(Input::getAxisRaw("Xbox Dpad Y"), -1);
+  EXPECT_TRUE(Input::getButton("Jump"));
+  padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  snap();
+  EXPECT_EQ(Input::getAxisRaw("Xbox Dpad X"), -1);
+}
+
+TEST_F(Devices, TheFirstFingerIsThePointerUntilItLifts) {
+  finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+  snap();
+  EXPECT_TRUE(Input::getMouseButtonDown(0));
+  EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(320, 360));
+  finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger does not move the pointer
+  finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+  EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(320, 360));
+  finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+  EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(640, 540));
+  finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+  snap();
+  EXPECT_TRUE(Input::getMouseButtonUp(0));
+  EXPECT_FALSE(ui::EventSystem::pointerHeld());
+}
+
+TEST_F(Devices, LosingFocusReleasesWhatWasHeld) {
+  key(SDLK_w, true);
+  key(SDLK_SPACE, true);
+  snap();
+  input->focusLost();
+  snap();
+  EXPECT_FALSE(Input::getButton("Jump"));
+  EXPECT_EQ(Input::getAxisRaw("Vertical"), 0);
+}
+
+}  // namespace

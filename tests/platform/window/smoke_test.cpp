@@ -1,0 +1,151 @@
+// The windowed game end to end under Xvfb: boot the real content into the main menu, take a
+// screenshot, check what the scene file puts on screen, and click through SDL's event queue.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "apps/precinct/modules.h"
+#include "platform/app/app.h"
+#include "platform/app/game_process.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/window/windowed_loop.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  std::array<int, 3> at(int x, int yFromBottom) const {
+    int y = height - 1 - yFromBottom;
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+Png readPng(const fs::path& file) {
+  Png p;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return p;
+  image.format = PNG_FORMAT_RGBA;
+  p.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) p.width = static_cast<int>(image.width), p.height = static_cast<int>(image.height);
+  return p;
+}
+
+bool near(std::array<int, 3> a, std::array<int, 3> b, int tolerance) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]) > tolerance) return false;
+  return true;
+}
+
+class WindowedSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setEcho(false);
+    if (!window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    dir = fs::temp_directory_path() / ("smoke_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    precinct::registerModules();
+  }
+  void TearDown() override {
+    if (process) process->stop();
+    process.reset();
+    App::setHeadless(true);
+    App::clearQuit();
+    fs::remove_all(dir);
+  }
+  void boot(bool headless) {
+    if (process) process->stop();
+    ProcessOptions o;
+    o.contentDir = PRECINCT_CONTENT_DIR;
+    o.dataDir = (dir / (headless ? "headless" : "windowed")).string();
+    o.settingsFile = (dir / "settings.yaml").string();
+    o.headless = headless;
+    o.screen = {1280, 720, 96};
+    process = std::make_unique<GameProcess>(o);
+    process->start();
+    ASSERT_TRUE(SceneManager::loadSceneImmediately(1));
+  }
+  vec2 centreOf(const char* path) {
+    GameObject* o = GameObject::find(path);
+    if (!o) return vec2(-1);
+    return o->getComponent<ui::RectTransform>()->screenRect().centre();
+  }
+  fs::path dir;
+  std::unique_ptr<GameProcess> process;
+};
+
+TEST_F(WindowedSmoke, MainMenuShowsAndAClickThroughSdlActsAsHeadless) {
+  boot(false);
+  fs::path shot = dir / "menu.png";
+  vec2 play(-1);
+  int pushed = 0;
+  window::WindowOptions o;
+  o.screenshotAt = 1.0;
+  o.screenshotFile = shot.string();
+  o.quitAfter = 6;
+  o.afterFrame = [&](double t) {
+    if (t < 1.3 || SceneManager::activeSceneIndex() != 1) {
+      if (SceneManager::activeSceneIndex() == 2) App::quit();
+      return;
+    }
+    if (pushed == 0) play = centreOf("/Canvas/Play");
+    // Down on one frame, up on the next, at the button's place in window coordinates.
+    if (pushed < 2) {
+      SDL_Event e{};
+      e.type = pushed == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = pushed == 0 ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(play.x);
+      e.button.y = static_cast<int>(720 - play.y);
+      SDL_PushEvent(&e);
+      ++pushed;
+    }
+  };
+  EXPECT_EQ(window::runWindowed(o), 0);
+  EXPECT_EQ(pushed, 2);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 2) << "the click on Play did not reach the level selection";
+
+  Png png = readPng(shot);
+  ASSERT_EQ(png.width, 1280);
+  ASSERT_EQ(png.height, 720);
+  // The Play button (#2fa84f): left of its label, inside its rounded shape.
+  ASSERT_GE(play.x, 0);
+  EXPECT_TRUE(near(png.at(static_cast<int>(play.x) - 120, static_cast<int>(play.y)), {0x2f, 0xa8, 0x4f}, 12));
+  // Its label: white ink at the centre line of the button.
+  int white = 0;
+  for (int x = static_cast<int>(play.x) - 60; x < static_cast<int>(play.x) + 60; ++x)
+    for (int y = static_cast<int>(play.y) - 15; y < static_cast<int>(play.y) + 15; ++y) white += near(png.at(x, y), {255, 255, 255}, 30);
+  EXPECT_GT(white, 200);
+  // The title "PRECINCT" (#f2b233) above it, and the background colour in a corner.
+  int gold = 0;
+  for (int x = 340; x < 940; x += 2)
+    for (int y = 540; y < 620; y += 2) gold += near(png.at(x, y), {0xf2, 0xb2, 0x33}, 30);
+  EXPECT_GT(gold, 100);
+  EXPECT_TRUE(near(png.at(5, 360), {0x14, 0x20, 0x2c}, 8));
+
+  // The same press and release, headless, leads to the same scene.
+  boot(true);
+  Engine::current().runSeconds(1.3);
+  vec2 at = centreOf("/Canvas/Play");
+  ui::EventSystem::pointerDown(at);
+  Engine::current().runFrames(1);
+  ui::EventSystem::pointerUp(at);
+  Engine::current().runFrames(3);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 2);
+}
+
+}  // namespace
