@@ -5,6 +5,8 @@
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
+#include "platform/input/on_screen_button.h"
+#include "platform/input/on_screen_joystick.h"
 #include "platform/input/scenario_input.h"
 
 namespace platform::input {
@@ -33,6 +35,8 @@ void registerModule() {
   static bool done = false;
   if (done) return;
   done = true;
+  registerType<OnScreenJoystick>();
+  registerType<OnScreenButton>();
   Engine::onReset([] { Input::reset(); });
   static InputModule module;
   App::addModule(&module);

@@ -1,0 +1,61 @@
+#pragma once
+// The on-screen stick of the touch layout. A press on its area grabs it; dragging moves the
+// handle up to `movementRange` canvas units from the centre and writes the two named axes
+// (each -1..1, the pair inside the unit circle); letting go returns both to 0.
+//
+// The movement stick also tells the progress store whether it is held: key "prsssing" reads 1
+// while it is held and 0 otherwise. It checks once a frame and writes only when the stored value
+// differs, so anything that resets the key while the stick is held is corrected next frame.
+//
+// Scene data (the object needs a raycast-target Image for its area):
+//   - type: OnScreenJoystick
+//     horizontalAxis: Horizontal
+//     verticalAxis: Vertical
+//     movementRange: 120
+//     handle: "@stick_knob:RectTransform"
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/ui/pointer.h"
+
+namespace platform::ui {
+class RectTransform;
+}
+
+namespace platform {
+
+class OnScreenJoystick final : public Behaviour, public ui::PointerHandler {
+ public:
+  std::string horizontalAxis = "Horizontal";
+  std::string verticalAxis = "Vertical";
+  float movementRange = 100;  // canvas units
+  Ref<ui::RectTransform> handle;
+  bool storePressing = true;  // off for sticks that are not the movement stick
+
+  static constexpr const char* kPressingKey = "prsssing";
+
+  bool held() const { return held_; }
+  vec2 value() const { return value_; }
+
+  void onPointerDown(const ui::PointerEvent& e) override;
+  void onDrag(const ui::PointerEvent& e) override;
+  void onPointerUp(const ui::PointerEvent& e) override;
+  bool acceptsPointer() const override { return isActiveAndEnabled(); }
+
+  void update() override;
+  void onDisable() override;
+
+  static void describe(Describe<OnScreenJoystick>& d);
+
+ private:
+  void moveTo(vec2 screen);
+  void release();
+  void writeAxes();
+  void writePressing();
+
+  bool held_ = false;
+  vec2 value_{0};
+};
+
+}  // namespace platform

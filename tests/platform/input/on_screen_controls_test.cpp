@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/input.h"
+#include "platform/input/input_system.h"
+#include "platform/input/module.h"
+#include "platform/input/on_screen_button.h"
+#include "platform/input/on_screen_joystick.h"
+#include "platform/store/store.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/module.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/support/engine_test.h"
+
+using namespace platform;
+
+namespace {
+
+// A 1920×1080 overlay at its reference size, so canvas units are pixels: the stick's centre is
+// at (400, 300) with a range of 100, the fire button's area is 200×200 around (1500, 300).
+class OnScreenControls : public precinct_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ui::registerModule();
+    input::registerModule();
+    Input::reset();
+    ui::EventSystem::reset();
+    Store::use(nullptr);
+    engine->addSystem(&system, InputSystem::kOrder);
+    scene_file::buildFromString(R"(
+- name: Canvas
+  components: [{type: Canvas, referenceResolution: [1920, 1080]}]
+  children:
+    - name: Stick
+      rect: {anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [400, 300], sizeDelta: [300, 300]}
+      components:
+        - {type: Image}
+        - {type: OnScreenJoystick, horizontalAxis: "Joystick Move X", verticalAxis: "Joystick Move Y",
+           movementRange: 100, handle: "@knob:RectTransform", storePressing: true}
+      children:
+        - {name: Knob, id: knob, rect: {sizeDelta: [80, 80]}, components: [{type: Image, raycastTarget: false}]}
+    - name: Fire
+      rect: {anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [1500, 300], sizeDelta: [200, 200]}
+      components: [{type: Image}, {type: OnScreenButton, buttonName: Fire}]
+)");
+    frames(1);
+  }
+  InputSystem system;
+};
+
+TEST_F(OnScreenControls, JoystickWritesItsAxesAndPressing) {
+  EXPECT_EQ(Store::getInt("prsssing", -1), 0) << "a stick nobody holds says so";
+  ui::EventSystem::pointerDown({450, 300});
+  frames(1);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0.5f);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0);
+  EXPECT_EQ(Store::getInt("prsssing"), 1);
+
+  ui::EventSystem::pointerMove({400, 100});  // twice the range straight down
+  frames(1);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), -1) << "clamped to the unit circle";
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0);
+  auto* knob = GameObject::find("/Canvas/Stick/Knob")->getComponent<ui::RectTransform>();
+  EXPECT_EQ(knob->anchoredPosition, vec2(0, -100));
+
+  // Something else resets the key while the stick is held: the stick puts it back next frame.
+  Store::setInt("prsssing", 0);
+  frames(1);
+  EXPECT_EQ(Store::getInt("prsssing"), 1);
+
+  ui::EventSystem::pointerUp({400, 100});
+  frames(1);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0);
+  EXPECT_EQ(knob->anchoredPosition, vec2(0, 0));
+  EXPECT_EQ(Store::getInt("prsssing", -1), 0);
+}
+
+TEST_F(OnScreenControls, HidingAHeldStickLetsGo) {
+  ui::EventSystem::pointerDown({400, 380});
+  frames(1);
+  ASSERT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0.8f);
+  GameObject::find("/Canvas/Stick")->setActive(false);
+  frames(1);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0);
+  EXPECT_EQ(Store::getInt("prsssing", -1), 0);
+}
+
+TEST_F(OnScreenControls, TouchButtonIsANamedButton) {
+  ui::EventSystem::pointerDown({1550, 350});
+  frames(1);
+  EXPECT_TRUE(Input::getButtonDown("Fire"));
+  EXPECT_TRUE(Input::getButton("Fire"));
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0) << "the press went to the button only";
+  frames(1);
+  EXPECT_FALSE(Input::getButtonDown("Fire"));
+  EXPECT_TRUE(Input::getButton("Fire"));
+  ui::EventSystem::pointerUp({1000, 1000});  // released off the button still lets go
+  frames(1);
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+  EXPECT_FALSE(Input::getButton("Fire"));
+
+  ui::EventSystem::pointerDown({1500, 300});
+  frames(1);
+  GameObject::find("/Canvas/Fire")->setActive(false);
+  frames(1);
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+  ui::EventSystem::pointerUp({1500, 300});
+  ui::EventSystem::pointerDown({1500, 300});
+  frames(1);
+  EXPECT_FALSE(Input::getButton("Fire")) << "a hidden button takes no press";
+}
+
+}  // namespace
