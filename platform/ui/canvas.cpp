@@ -8,6 +8,27 @@
 
 namespace platform::ui {
 
+namespace {
+std::vector<Ref<Canvas>>& enabledList() {
+  static std::vector<Ref<Canvas>> list;
+  return list;
+}
+}  // namespace
+
+void Canvas::onEnable() { enabledList().emplace_back(this); }
+
+void Canvas::onDisable() {
+  std::erase_if(enabledList(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
+std::vector<Canvas*> Canvas::enabledCanvases() {
+  std::vector<Canvas*> out;
+  std::erase_if(enabledList(), [](const Ref<Canvas>& c) { return !c; });
+  for (auto& c : enabledList())
+    if (c->isActiveAndEnabled()) out.push_back(c.get());
+  return out;
+}
+
 void Canvas::awake() {
   if (!getComponent<RectTransform>()) gameObject().addComponent<RectTransform>();
 }

@@ -10,6 +10,7 @@
 // Canvases draw (and take the pointer) by `sortingOrder`, then scene order; overlays above
 // camera and world canvases.
 #include <span>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -53,6 +54,11 @@ class Canvas final : public Behaviour {
   vec2 worldToScreen(const vec3& world) const;
 
   void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+  // Enabled canvases, in the order they were enabled (scene order for a loaded scene).
+  static std::vector<Canvas*> enabledCanvases();
 
   static void describe(Describe<Canvas>& d);
 

@@ -30,31 +30,37 @@ PointerState& state() {
 
 uint64_t frameNow() { return Engine::exists() ? Engine::current().clock().frameCount : 0; }
 
-void collect(const GameObject& o, std::vector<Graphic*>& out) {
-  if (!o.activeInHierarchy()) return;
-  for (Graphic* g : o.getComponents<Graphic>()) out.push_back(g);
-  for (Transform* child : o.transform().children()) collect(child->gameObject(), out);
-}
+struct Target {
+  Graphic* graphic;
+  Rect screen;
+};
 
-// Raycast targets in draw order, bottom first.
-std::vector<Graphic*> drawOrder() {
+// Raycast targets in draw order, bottom first, with where they are on the screen.
+std::vector<Target> drawOrder() {
   std::vector<Canvas*> roots;
-  for (Canvas* c : findObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+  for (Canvas* c : Canvas::enabledCanvases())
+    if (c->isRootCanvas()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
     bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay, bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
     if (ao != bo) return bo;
     return a->sortingOrder < b->sortingOrder;
   });
-  std::vector<Graphic*> out;
-  for (Canvas* c : roots) collect(c->gameObject(), out);
+  std::vector<Target> out;
+  for (Canvas* c : roots) {
+    RectTransform* rt = c->getComponent<RectTransform>();
+    if (!rt) continue;
+    rt->walkActive([&](const RectTransform& e, const Rect& screen) {
+      static const TypeInfo& graphicType = typeInfoOf<Graphic>();
+      for (auto& comp : e.gameObject().components())
+        if (comp->typeInfo().isA(graphicType)) out.push_back({static_cast<Graphic*>(comp.get()), screen});
+    });
+  }
   return out;
 }
 
-bool takesRaycast(const Graphic& g, vec2 p) {
-  if (!g.raycastTarget || !g.isActiveAndEnabled()) return false;
-  RectTransform* rt = g.rectTransform();
-  if (!rt || !rt->screenRect().contains(p)) return false;
+bool takesRaycast(const Target& t, vec2 p) {
+  const Graphic& g = *t.graphic;
+  if (!g.raycastTarget || !g.enabled() || !t.screen.contains(p)) return false;
   return CanvasGroup::groupsBlockRaycasts(g.gameObject());
 }
 
@@ -94,16 +100,17 @@ PointerEvent eventAt(vec2 p, GameObject* hit, vec2 delta = vec2(0)) {
 }  // namespace
 
 std::vector<Graphic*> EventSystem::raycastAll(vec2 p) {
-  std::vector<Graphic*> order = drawOrder(), hits;
+  std::vector<Target> order = drawOrder();
+  std::vector<Graphic*> hits;
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (takesRaycast(**it, p)) hits.push_back(*it);
+    if (takesRaycast(*it, p)) hits.push_back(it->graphic);
   return hits;
 }
 
 Graphic* EventSystem::raycast(vec2 p) {
-  std::vector<Graphic*> order = drawOrder();
+  std::vector<Target> order = drawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (takesRaycast(**it, p)) return *it;
+    if (takesRaycast(*it, p)) return it->graphic;
   return nullptr;
 }
 

@@ -2,6 +2,8 @@
 // What an interface element draws: its colour, and whether it takes the pointer. Image and
 // Text derive from it. `tint` is the state colour a Button or Toggle lays over the graphic;
 // it multiplies `colour` when drawn, so colour tweens and state tints never fight.
+// A type deriving from Graphic names it with d.base<Graphic>() in its describe(): hit-testing
+// finds graphics through the reflection registry.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/ui/rect_transform.h"

@@ -45,27 +45,86 @@ Rect RectTransform::rect() const {
 }
 
 void RectTransform::syncSelf() const {
-  auto* self = const_cast<RectTransform*>(this);
   if (Canvas* c = getComponent<Canvas>(); c && c->isRootCanvas()) {
-    c->driveRoot(*self);
+    c->driveRoot(*const_cast<RectTransform*>(this));
     return;
   }
+  RectTransform* p = parentRect();
+  syncWith(p ? p->rect() : Rect{});
+}
+
+void RectTransform::syncWith(const Rect& parentLocal) const {
+  auto* self = const_cast<RectTransform*>(this);
   Transform& t = transform();
-  vec2 parentSize{0}, parentMin{0};
-  if (RectTransform* p = parentRect()) {
-    Rect r = p->rect();
-    parentSize = r.size();
-    parentMin = r.min;
-  }
   vec3 current = t.localPosition();
   // Someone moved the Transform itself since the last layout: that move is the new placement.
   if (hasWritten_ && (current.x != written_.x || current.y != written_.y))
     self->anchoredPosition += vec2(current.x - written_.x, current.y - written_.y);
-  vec2 anchorPoint = parentMin + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
+  vec2 anchorPoint = parentLocal.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentLocal.size();
   vec3 wanted{anchorPoint + anchoredPosition, current.z};
   t.setLocalPosition(wanted);
   written_ = wanted;
   hasWritten_ = true;
+}
+
+namespace {
+mat4 localMatrixOf(const Transform& t) {
+  mat4 m = glm::translate(mat4(1), t.localPosition()) * glm::mat4_cast(t.localRotation());
+  return glm::scale(m, t.localScale());
+}
+}  // namespace
+
+// World matrices are carried down the walk, so each element costs one local matrix.
+struct LayoutWalk {
+  Camera* camera;
+  const std::function<void(const RectTransform&, const Rect&)>& visit;
+
+  Rect screenOf(const mat4& m, const Rect& local) const {
+    const vec2 corners[4] = {{local.min.x, local.min.y}, {local.min.x, local.max.y}, {local.max.x, local.max.y}, {local.max.x, local.min.y}};
+    Rect out;
+    for (int i = 0; i < 4; ++i) {
+      vec3 w = vec3(m * vec4(corners[i], 0, 1));
+      vec2 p = camera ? vec2(camera->worldToScreenPoint(w)) : vec2(w);
+      out.min = i == 0 ? p : glm::min(out.min, p);
+      out.max = i == 0 ? p : glm::max(out.max, p);
+    }
+    return out;
+  }
+  void element(const RectTransform& rt, const Rect& local, const mat4& world) const {
+    visit(rt, screenOf(world, local));
+    children(rt.gameObject(), local, world);
+  }
+  void children(const GameObject& o, const Rect& parentLocal, const mat4& parentWorld) const {
+    static const TypeInfo& rectType = typeInfoOf<RectTransform>();
+    for (Transform* child : o.transform().children()) {
+      const GameObject& g = child->gameObject();
+      if (!g.activeInHierarchy()) continue;
+      const RectTransform* rt = nullptr;
+      for (auto& c : g.components())
+        if (&c->typeInfo() == &rectType) {
+          rt = static_cast<const RectTransform*>(c.get());
+          break;
+        }
+      if (!rt) {
+        children(g, Rect{}, parentWorld * localMatrixOf(*child));  // a plain node: a point at its origin
+        continue;
+      }
+      rt->syncWith(parentLocal);
+      vec2 size = parentLocal.size() * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
+      Rect local;
+      local.min = -rt->pivot * size;
+      local.max = local.min + size;
+      element(*rt, local, parentWorld * localMatrixOf(*child));
+    }
+  }
+};
+
+void RectTransform::walkActive(const std::function<void(const RectTransform&, const Rect&)>& visit) const {
+  if (!gameObject().activeInHierarchy()) return;
+  updateLayout();
+  Canvas* root = rootCanvas();
+  LayoutWalk walk{root ? root->eventCamera() : nullptr, visit};
+  walk.element(*this, rect(), transform().localToWorldMatrix());
 }
 
 void RectTransform::updateLayout() const {

@@ -13,6 +13,8 @@
 // parent's pivot, so transform().position() of an overlay element is its pixel position.
 // Moving the Transform directly (a position tween, a spawned marker) moves anchoredPosition
 // by the same amount at the next layout.
+#include <functional>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -63,11 +65,17 @@ class RectTransform final : public Component {
   // Brings this element's Transform (and its ancestors') in line with the layout fields.
   void updateLayout() const;
 
+  // Lays out this element and the active ones under it in one walk, parents first, and
+  // gives each with its screen rectangle to `visit` (hit-testing walks a whole canvas so).
+  void walkActive(const std::function<void(const RectTransform&, const Rect& screen)>& visit) const;
+
   static void describe(Describe<RectTransform>& d);
 
  private:
   friend class Canvas;
+  friend struct LayoutWalk;
   void syncSelf() const;
+  void syncWith(const Rect& parentLocal) const;
   mutable vec3 written_{0};
   mutable bool hasWritten_ = false;
 };
