@@ -159,7 +159,6 @@ void FieldTraits<Colour>::load(Colour& f, const YAML::Node& n, LoadContext&) {
 void loadFields(const TypeInfo& type, void* self, const YAML::Node& n, LoadContext& ctx) {
   for (auto it = n.begin(); it != n.end(); ++it) {
     std::string key = it->first.Scalar();
-    if (key == "type") continue;
     const FieldInfo* f = type.findField(key);
     if (!f) {
       std::string known;

@@ -425,24 +425,12 @@ class Describe {
 
   template <class R, class... A>
   Describe& method(std::string name, R (T::*fn)(A...)) {
-    static_assert(sizeof...(A) <= 1, "methods callable by name take at most one argument");
-    MethodInfo mi;
-    mi.name = std::move(name);
-    mi.arity = sizeof...(A);
-    if constexpr (sizeof...(A) == 1) mi.argType = (detail::typeDisplayName(typeid(std::decay_t<A>)), ...);
-    TypeInfo* info = &info_;
-    mi.call = [fn, info](void* self, const Variant& arg) {
-      T* t = static_cast<T*>(self);
-      auto invoke = [&]() -> decltype(auto) {
-        if constexpr (sizeof...(A) == 0) return (t->*fn)();
-        else return (t->*fn)(fromVariant<A...>(arg));
-      };
-      if constexpr (std::is_same_v<R, void>) invoke();
-      else if constexpr (std::is_same_v<R, Routine>) detail::startRoutineOn(self, *info, invoke());
-      else (void)invoke();
-    };
-    info_.methods.push_back(std::move(mi));
-    return *this;
+    return addMethod<R, A...>(std::move(name), [fn](T* t, auto&&... a) -> R { return (t->*fn)(std::forward<decltype(a)>(a)...); });
+  }
+  // Queries (const methods) are callable by name too; their result is dropped.
+  template <class R, class... A>
+  Describe& method(std::string name, R (T::*fn)(A...) const) {
+    return addMethod<R, A...>(std::move(name), [fn](T* t, auto&&... a) -> R { return (t->*fn)(std::forward<decltype(a)>(a)...); });
   }
 
   // Includes a described base class's fields and methods (looked up through the base).
@@ -454,6 +442,28 @@ class Describe {
   }
 
  private:
+  template <class R, class... A, class F>
+  Describe& addMethod(std::string name, F invokeOn) {
+    static_assert(sizeof...(A) <= 1, "methods callable by name take at most one argument");
+    MethodInfo mi;
+    mi.name = std::move(name);
+    mi.arity = sizeof...(A);
+    if constexpr (sizeof...(A) == 1) mi.argType = (detail::typeDisplayName(typeid(std::decay_t<A>)), ...);
+    TypeInfo* info = &info_;
+    mi.call = [invokeOn, info](void* self, const Variant& arg) {
+      T* t = static_cast<T*>(self);
+      auto invoke = [&]() -> R {
+        if constexpr (sizeof...(A) == 0) return invokeOn(t);
+        else return invokeOn(t, fromVariant<A...>(arg));
+      };
+      if constexpr (std::is_same_v<R, void>) invoke();
+      else if constexpr (std::is_same_v<R, Routine>) detail::startRoutineOn(self, *info, invoke());
+      else (void)invoke();
+    };
+    info_.methods.push_back(std::move(mi));
+    return *this;
+  }
+
   TypeInfo& info_;
 };
 
