@@ -1,0 +1,194 @@
+#include "game/frontend/level_select/levels_handler.h"
+
+#include "game/frontend/front_end.h"
+#include "game/services/ads_utility.h"
+#include "game/state/game_data.h"
+#include "game/state/game_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/image.h"
+
+namespace game {
+
+using platform::Store;
+
+namespace {
+constexpr int kMainMenu = 1;
+constexpr int kOpenModesChapter = 3;
+constexpr int kMaxUnlockOffers = 10;
+
+platform::ui::Image* cardImage(platform::ui::Button& card) { return card.getComponent<platform::ui::Image>(); }
+platform::GameObject* cardChild(platform::ui::Button& card, int i) {
+  return card.transform().childCount() > i ? &card.transform().child(i)->gameObject() : nullptr;
+}
+}  // namespace
+
+void LevelsHandler::onEnable() {
+  platform::Time::setTimeScale(1);
+  frontend::unmuteSoundManagerSource();
+  if (Store::getInt("BackFromGP") == 1) Store::setInt("BackFromGP", 0);
+}
+
+void LevelsHandler::update() {
+  // The system back key (Android's back button; Escape on a keyboard) returns to the main menu.
+  if (platform::Input::getKeyDown("escape")) platform::SceneManager::loadScene(kMainMenu);
+}
+
+void LevelsHandler::SelectChapter(int index) {
+  frontend::click();
+  GameManager::currentChapter = index;
+  AdsUtility::showAd(false);
+  for (std::size_t i = 0; i < modes.size(); ++i)
+    if (modes[i]) modes[i]->setActive(static_cast<int>(i) == index);
+  LevelStatus();
+  modeSelectionScreen->setActive(false);
+  levelSelectionScreen->setActive(true);
+}
+
+void LevelsHandler::BackToModeSelection() {
+  modeSelectionScreen->setActive(true);
+  levelSelectionScreen->setActive(false);
+}
+
+void LevelsHandler::LevelStatus() {
+  const int c = GameManager::currentChapter;
+  const int a = GameData::GetUnlockedLevels(c);
+  if (c < 0 || c >= static_cast<int>(modes.size()) || !modes[static_cast<std::size_t>(c)]) {
+    platform::log::errorf("{}: LevelsHandler has no chapter panel for chapter {}", gameObject().path(), c);
+    return;
+  }
+  auto* scroll = modes[static_cast<std::size_t>(c)]->getComponentInChildren<platform::ui::ScrollRect>(true);
+  scrollrect = scroll;
+  LevelButtons.clear();
+  // The cards are the children of the scroll view's content (first child of its first child).
+  if (scroll && scroll->transform().childCount() > 0 && scroll->transform().child(0)->childCount() > 0) {
+    platform::Transform* content = scroll->transform().child(0)->child(0);
+    for (platform::Transform* card : content->children())
+      if (auto* b = card->gameObject().getComponent<platform::ui::Button>()) LevelButtons.push_back(b);
+  }
+
+  if (c != kOpenModesChapter) {
+    const int N = static_cast<int>(LevelButtons.size());
+    if (scroll && N > 0) {
+      float position = static_cast<float>(a) / static_cast<float>(N) - 0.1f;
+      scroll->setHorizontalNormalizedPosition(position <= 0 ? 0.0f : position);
+    }
+    for (int i = 0; i < N; ++i) {
+      platform::ui::Button* card = LevelButtons[static_cast<std::size_t>(i)].get();
+      if (!card) continue;
+      if (i < a) {
+        card->setInteractable(true);
+        // The newest playable level's marker; a card past the end of the list has none to show.
+        if (a - 1 < N)
+          if (auto* newest = LevelButtons[static_cast<std::size_t>(a - 1)].get())
+            if (auto* marker = cardChild(*newest, 1)) marker->setActive(true);
+        if (i + 2 == a && Store::getInt("LEVEL_CARD_ANIMATION") == 1) {
+          Store::setInt("LEVEL_CARD_ANIMATION", 0);
+          CardAnimation(*card);
+        }
+      } else {
+        card->setInteractable(false);
+      }
+      if (auto* image = cardImage(*card)) image->setNativeSize();
+      if (auto* mark = cardChild(*card, 0)) mark->setActive(a >= i + 2);
+    }
+    startRoutine(NativeSizeNextFrame());
+  }
+  if (c == kOpenModesChapter || a >= kMaxUnlockOffers)
+    for (auto& offer : unlockLevels)
+      if (offer) offer->setActive(false);
+}
+
+void LevelsHandler::CardAnimation(platform::ui::Button& card) {
+  platform::GameObject* marks = cardChild(card, 0);
+  if (!marks) return;
+  for (platform::Transform* m : marks->transform().children()) m->setLocalScale(platform::vec3(0));
+  int k = 0;
+  platform::Ref<platform::AudioSource> sound = fireSound;
+  for (platform::Transform* m : marks->transform().children()) {
+    platform::tween::scale(*m, platform::vec3(1), 0.25f)
+        .setDelay(0.75f + 0.25f * static_cast<float>(k++))
+        .setUpdateRealTime(true)
+        .onComplete([sound] {
+          if (sound) sound->play();
+        });
+  }
+}
+
+platform::Routine LevelsHandler::NativeSizeNextFrame() {
+  co_await platform::nextFrame();
+  for (auto& card : LevelButtons)
+    if (card)
+      if (auto* image = cardImage(*card)) image->setNativeSize();
+}
+
+int LevelsHandler::RouteFor(int chapter, int level) {
+  GameManager& gm = frontend::runState();
+  switch (chapter) {
+    case 0: return 3;
+    case 1: gm.CurrentBike = 1; return 4;
+    case 2: gm.CurrentBike = 1; gm.CurrentCar = 1; return 5;
+    case 3:
+      if (level == 1) return 3;
+      if (level == 2) { gm.CurrentBike = 1; return 4; }
+      return -1;
+    case 4: gm.CurrentBike = 1; return 6;
+    case 5:
+    case 6: gm.CurrentBike = 1; return 3;
+    default: return -1;
+  }
+}
+
+void LevelsHandler::PlayLevel(int level) {
+  frontend::click();
+  frontend::runState().CurrentLevel = level;
+  int scene = RouteFor(GameManager::currentChapter, level);
+  if (scene >= 0) startRoutine(LevelStart(scene));
+}
+
+platform::Routine LevelsHandler::LevelStart(int sceneIndex) {
+  if (loadingSlider) platform::tween::sliderValue(*loadingSlider, 1.0f, 3.0f);
+  Load_Screen->setActive(true);
+  co_await platform::realSeconds(0);
+  AdsUtility::showAd(false);
+  co_await platform::nextFrame();
+  platform::SceneManager::loadScene(sceneIndex);
+}
+
+void LevelsHandler::UnlockNextLevelClicked() { AdsUtility::showRewardedVideo(this); }
+
+void LevelsHandler::RewardedVideoComplete() {
+  const int c = GameManager::currentChapter;
+  GameData::UnlockLevel(c, GameData::GetUnlockedLevels(c) + 1);
+  LevelStatus();
+}
+
+void LevelsHandler::BackBtn() {
+  frontend::click();
+  platform::SceneManager::loadScene(platform::SceneManager::activeSceneIndex() - 1);
+}
+
+void LevelsHandler::describe(platform::Describe<LevelsHandler>& d) {
+  d.field("scrollrect", &LevelsHandler::scrollrect)
+      .field("Load_Screen", &LevelsHandler::Load_Screen)
+      .field("modeSelectionScreen", &LevelsHandler::modeSelectionScreen)
+      .field("levelSelectionScreen", &LevelsHandler::levelSelectionScreen)
+      .field("loadingSlider", &LevelsHandler::loadingSlider)
+      .field("LevelButtons", &LevelsHandler::LevelButtons)
+      .field("unlockLevels", &LevelsHandler::unlockLevels)
+      .field("fireSound", &LevelsHandler::fireSound)
+      .field("modes", &LevelsHandler::modes)
+      .method("SelectChapter", &LevelsHandler::SelectChapter)
+      .method("BackToModeSelection", &LevelsHandler::BackToModeSelection)
+      .method("PlayLevel", &LevelsHandler::PlayLevel)
+      .method("UnlockNextLevelClicked", &LevelsHandler::UnlockNextLevelClicked)
+      .method("RewardedVideoComplete", &LevelsHandler::RewardedVideoComplete)
+      .method("BackBtn", &LevelsHandler::BackBtn)
+      .method("LevelStatus", &LevelsHandler::LevelStatus);
+}
+
+}  // namespace game
