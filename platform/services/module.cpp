@@ -6,6 +6,7 @@
 #include "platform/app/scenario.h"
 #include "platform/services/ads/ads_module.h"
 #include "platform/services/analytics/analytics_service.h"
+#include "platform/ui/module.h"
 
 namespace platform::services {
 namespace {
@@ -98,6 +99,7 @@ void registerModule() {
   static bool done = false;
   if (done) return;
   done = true;
+  ui::registerModule();  // the overlays are interface objects
   App::addModule(&ads::adsModule());
   registerScenario();
 }

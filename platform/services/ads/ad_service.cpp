@@ -248,10 +248,13 @@ Rect Service::rectLocked(const detail::Unit& unit) const {
   return {};
 }
 
-bool Service::closeFullScreen() {
+bool Service::closeFullScreen() { return closeShowing(std::nullopt); }
+bool Service::closeFullScreen(uint64_t id) { return closeShowing(id); }
+
+bool Service::closeShowing(std::optional<uint64_t> id) {
   std::lock_guard lock(mutex_);
   for (auto& u : units_)
-    if (u->format != Format::Banner && u->state == detail::Unit::State::Showing) {
+    if (u->format != Format::Banner && u->state == detail::Unit::State::Showing && (!id || u->id == *id)) {
       if (u->format == Format::Rewarded) log::infof("ads: rewarded video {} closed before its end; no reward", u->id);
       closeLocked(*u, false);
       return true;

@@ -110,6 +110,8 @@ class Service : public std::enable_shared_from_this<Service> {
   Control control() const;
   // Closes the interstitial or rewarded video on screen (a video closed early pays nothing).
   bool closeFullScreen();
+  // The same for one ad: false unless that interstitial or rewarded video is on screen.
+  bool closeFullScreen(uint64_t id);
   // The rewarded video on screen plays out now: reward, then close.
   bool watchToEnd();
 
@@ -143,6 +145,7 @@ class Service : public std::enable_shared_from_this<Service> {
   double clockNow() const;
   Rect rectLocked(const detail::Unit& unit) const;
   void closeLocked(detail::Unit& unit, bool rewarded);
+  bool closeShowing(std::optional<uint64_t> id);  // any full-screen ad when no id
   void postLocked(std::string site, std::function<void()> event);
   void raiseLater(const std::shared_ptr<detail::Unit>& unit, std::string site,
                   std::function<void(detail::Unit&)> raise);

@@ -13,18 +13,19 @@ void AdsModule::start() {
   if (service_) stop();
   service_ = std::make_shared<Service>(ServiceConfig::fromSettings());
   Service::setCurrent(service_);
-  // Until the overlays are drawn with a close control a player could press, a windowed run
-  // answers full-screen ads the way a headless one does, so none stays up unseen.
-  if (!App::headless()) {
-    log::info("ads: overlays are not drawn in this build; full-screen ads answer by themselves");
-    service_->setControl(Control::Auto);
-  }
+  // A windowed run leaves full-screen ads to the player (the service's default there); a
+  // headless one answers them by itself until a script takes over.
+  view_ = std::make_unique<OverlayView>(service_);
   engine_ = &Engine::current();
   engine_->addSystem(this);
 }
 
 void AdsModule::stop() {
-  if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeSystem(this);
+  bool sameEngine = engine_ && Engine::exists() && &Engine::current() == engine_;
+  if (sameEngine) engine_->removeSystem(this);
+  // The overlay objects live in the engine they were made in; after a restart they went with it.
+  if (view_ && sameEngine) view_->clear();
+  view_.reset();
   engine_ = nullptr;
   if (service_) service_->shutdown();
   if (Service::current() == service_) Service::setCurrent(nullptr);
@@ -32,7 +33,9 @@ void AdsModule::stop() {
 }
 
 void AdsModule::presentation() {
-  if (service_) service_->tick(Engine::current().clock().unscaledTime);
+  if (!service_) return;
+  service_->tick(Engine::current().clock().unscaledTime);
+  if (view_) view_->sync();
 }
 
 }  // namespace platform::ads

@@ -1,11 +1,13 @@
 #pragma once
 // Starts the local advertising service with the app and hooks it into the engine's frame:
-// the presentation phase answers loads, runs countdowns and delivers the service's events.
+// the presentation phase answers loads, runs countdowns, delivers the service's events and
+// brings the drawn overlays in line with what is on screen.
 #include <memory>
 
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
 #include "platform/services/ads/ad_service.h"
+#include "platform/services/ads/overlay_view.h"
 
 namespace platform::ads {
 
@@ -16,8 +18,12 @@ class AdsModule final : public AppModule, public System {
   void stop() override;
   void presentation() override;
 
+  // The drawn overlays of the running service, or null.
+  OverlayView* overlayView() { return view_.get(); }
+
  private:
   std::shared_ptr<Service> service_;
+  std::unique_ptr<OverlayView> view_;
   Engine* engine_ = nullptr;
 };
 
