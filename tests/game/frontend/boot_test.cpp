@@ -22,7 +22,7 @@ objects:
 )";
 const char* kLoading = R"(
 objects:
-  - {name: Fill, id: fill, components: [{type: Image, type: Filled, fillAmount: 0}]}
+  - {name: Fill, id: fill, components: [{type: Image, imageType: Filled, fillAmount: 0}]}
   - {name: Loader, components: [{type: AssetsLoadingScript, FillBar: "@fill:Image"}]}
 )";
 const char* kMenu = "objects:\n  - {name: Menu}\n";
