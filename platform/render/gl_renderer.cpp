@@ -21,6 +21,20 @@ namespace platform {
 namespace {
 
 // Shader bodies are written once for both GLSL 3.30 and GLSL ES 3.00; only the header differs.
+// Lighting and fog per vertex: the meshes are flat-coloured primitives, and a fragment shader
+// that only writes its input keeps the per-pixel cost (what a software rasteriser pays for) low.
+const char* kFogFunction = R"(
+uniform vec3 uCameraPosition;
+uniform vec3 uFog;  // enabled, start, end
+uniform vec3 uFogColour;
+// How much of the surface colour survives the fog at a world point.
+float fogKeep(vec3 world) {
+  if (uFog.x < 0.5) return 1.0;
+  float d = length(world - uCameraPosition);
+  return clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
+}
+)";
+
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,67 +44,38 @@ layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColour;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
 out vec4 vColour;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   // Inverse-transpose of rotation*scale without a matrix inverse: divide by the squared scale.
   vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-  vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+  vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
   vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vColour = aColour;
+  float lit = max(dot(n, -uLightDirection), 0.0);
+  vec3 colour = aColour.rgb * (uAmbient + uLightColour * lit);
+  vColour = vec4(mix(uFogColour, colour, fogKeep(world.xyz)), aColour.a);
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kFogFunction = R"(
-uniform vec3 uCameraPosition;
-uniform vec3 uFog;  // enabled, start, end
-uniform vec3 uFogColour;
-vec3 applyFog(vec3 colour, vec3 world) {
-  if (uFog.x < 0.5) return colour;
-  float d = length(world - uCameraPosition);
-  float keep = clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
-  return mix(uFogColour, colour, keep);
-}
-)";
-
-const char* kMeshFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
+const char* kFlatFragment = R"(
 in vec4 vColour;
 out vec4 fragColour;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColour;
-uniform vec3 uAmbient;
-void main() {
-  vec3 n = normalize(vNormal);
-  float lit = max(dot(n, -uLightDirection), 0.0);
-  vec3 colour = vColour.rgb * (uAmbient + uLightColour * lit);
-  fragColour = vec4(applyFog(colour, vWorld), vColour.a);
-}
+void main() { fragColour = vColour; }
 )";
 
 const char* kUnlitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
 out vec4 vColour;
 void main() {
-  vWorld = aPosition;
-  vColour = aColour;
+  vColour = vec4(mix(uFogColour, aColour.rgb, fogKeep(aPosition)), aColour.a);
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
-)";
-
-const char* kUnlitFragment = R"(
-in vec3 vWorld;
-in vec4 vColour;
-out vec4 fragColour;
-void main() { fragColour = vec4(applyFog(vColour.rgb, vWorld), vColour.a); }
 )";
 
 const char* kSkyVertex = R"(
@@ -167,7 +152,7 @@ std::array<vec4, 6> frustumPlanes(const mat4& m) {
 struct GlRenderer::Impl {
   bool es = false;
   Program mesh, unlit, sky;
-  std::array<GpuMesh, kPrimitiveMeshCount> meshes;
+  std::array<GpuMesh, 2 * kPrimitiveMeshCount> meshes;  // each kind, then its coarse form
   GLuint instanceBuffer = 0;
   GLsizeiptr instanceCapacity = 0;
   GLuint unlitVao = 0, unlitBuffer = 0;
@@ -175,6 +160,19 @@ struct GlRenderer::Impl {
   GLuint skyVao = 0;
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
+  // Kept between frames: large per-frame allocations cost page faults on every frame.
+  struct Item {
+    MeshRenderer* renderer;
+    mat4 model;
+    vec3 centre;
+    float radius;
+    Colour colour;
+    int layerBit;
+    float depth;  // distance along the current camera's view, for ordering
+    int batch;    // mesh kind, plus kPrimitiveMeshCount for the coarse form
+  };
+  std::vector<Item> items;
+  std::vector<const Item*> order;
 
   ~Impl() {
     for (auto& m : meshes) {
@@ -237,8 +235,9 @@ struct GlRenderer::Impl {
 
   void uploadMeshes() {
     glGenBuffers(1, &instanceBuffer);
-    for (int k = 0; k < kPrimitiveMeshCount; ++k) {
-      const MeshData& data = primitiveMesh(static_cast<PrimitiveMesh>(k));
+    for (int k = 0; k < 2 * kPrimitiveMeshCount; ++k) {
+      auto kind = static_cast<PrimitiveMesh>(k % kPrimitiveMeshCount);
+      const MeshData& data = k < kPrimitiveMeshCount ? primitiveMesh(kind) : primitiveMeshLow(kind);
       GpuMesh& m = meshes[static_cast<std::size_t>(k)];
       glGenVertexArrays(1, &m.vao);
       glBindVertexArray(m.vao);
@@ -340,9 +339,9 @@ bool GlRenderer::init() {
     return false;
   }
   std::string fog = kFogFunction;
-  if (!impl_->link(impl_->mesh, kMeshVertex, fog + kMeshFragment,
+  if (!impl_->link(impl_->mesh, fog + kMeshVertex, kFlatFragment,
                    {"uViewProjection", "uCameraPosition", "uFog", "uFogColour", "uLightDirection", "uLightColour", "uAmbient"}, error_) ||
-      !impl_->link(impl_->unlit, kUnlitVertex, fog + kUnlitFragment, {"uViewProjection", "uCameraPosition", "uFog", "uFogColour"},
+      !impl_->link(impl_->unlit, fog + kUnlitVertex, kFlatFragment, {"uViewProjection", "uCameraPosition", "uFog", "uFogColour"},
                    error_) ||
       !impl_->link(impl_->sky, kSkyVertex, kSkyFragment,
                    {"uInverseViewProjection", "uSky", "uHorizon", "uGround", "uSunColour", "uRotation"}, error_)) {
@@ -379,22 +378,15 @@ void GlRenderer::render(int width, int height) {
     if (e->isActiveAndEnabled() && e->particleCount() > 0) emitters.push_back(e);
 
   // Model matrices once per frame; cameras only choose among them.
-  struct Item {
-    MeshRenderer* renderer;
-    mat4 model;
-    vec3 centre;
-    float radius;
-    Colour colour;
-    int layerBit;
-  };
-  std::vector<Item> items;
-  items.reserve(renderers.size());
+  using Item = Impl::Item;
+  std::vector<Item>& items = g.items;
+  items.clear();
   for (MeshRenderer* r : renderers) {
     mat4 model = r->transform().localToWorldMatrix();
     const GpuMesh& m = g.meshes[static_cast<std::size_t>(r->mesh)];
     float scale = std::max({glm::length(vec3(model[0])), glm::length(vec3(model[1])), glm::length(vec3(model[2]))});
     int layer = std::clamp(r->gameObject().layer(), 0, 31);
-    items.push_back({r, model, vec3(model * vec4(m.centre, 1)), m.radius * scale, r->drawColour(), 1 << layer});
+    items.push_back({r, model, vec3(model * vec4(m.centre, 1)), m.radius * scale, r->drawColour(), 1 << layer, 0, 0});
   }
 
   Light* sun = Light::sun();
@@ -433,23 +425,6 @@ void GlRenderer::render(int width, int height) {
       case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
       case CameraClearFlags::Nothing: break;
     }
-    if (cam->clearFlags == CameraClearFlags::Skybox) {
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_CULL_FACE);
-      glDepthMask(GL_FALSE);
-      glUseProgram(g.sky.id);
-      glUniformMatrix4fv(g.sky.uniforms[0], 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProjection)));
-      glUniform3fv(g.sky.uniforms[1], 1, glm::value_ptr(rgb(RenderSettings::skyColour)));
-      glUniform3fv(g.sky.uniforms[2], 1, glm::value_ptr(rgb(RenderSettings::horizonColour)));
-      glUniform3fv(g.sky.uniforms[3], 1, glm::value_ptr(rgb(RenderSettings::groundColour)));
-      glUniform3fv(g.sky.uniforms[4], 1, glm::value_ptr(sun ? lightColour : vec3(1, 0.95f, 0.8f)));
-      glUniform1f(g.sky.uniforms[5], glm::radians(RenderSettings::skybox().getFloat("_Rotation")));
-      glBindVertexArray(g.skyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats_.drawCalls;
-      glDepthMask(GL_TRUE);
-      glEnable(GL_CULL_FACE);
-    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
@@ -461,25 +436,40 @@ void GlRenderer::render(int width, int height) {
       return true;
     };
 
-    // Opaque: one instanced draw per primitive kind.
+    // Opaque: one instanced draw per primitive kind, nearest first so the depth test rejects
+    // hidden pixels before they are shaded (a large part of the cost on a software rasteriser).
     g.instances.clear();
-    std::array<std::size_t, kPrimitiveMeshCount + 1> firsts{};
+    std::array<std::size_t, 2 * kPrimitiveMeshCount + 1> firsts{};
     std::vector<const Item*> transparent;
-    for (int k = 0; k < kPrimitiveMeshCount; ++k) {
+    vec3 viewAxis = cam->transform().forward();
+    // Pixels per metre at one metre away; meshes under ~30 px across take the coarse form.
+    float pixelsPerMetre = static_cast<float>(vh) * 0.5f / std::tan(glm::radians(std::clamp(cam->fieldOfView, 0.01f, 179.0f)) * 0.5f);
+    g.order.clear();
+    for (Item& it : items) {
+      if (!visible(it)) continue;
+      it.depth = glm::dot(it.centre - eye, viewAxis);
+      int kind = static_cast<int>(it.renderer->mesh);
+      bool small = it.depth > 0 && it.radius * pixelsPerMetre / it.depth < 15;
+      it.batch = kind + (small ? kPrimitiveMeshCount : 0);
+      if (it.colour.a < 0.999f) transparent.push_back(&it);
+      else g.order.push_back(&it);
+    }
+    std::sort(g.order.begin(), g.order.end(), [](const Item* a, const Item* b) {
+      if (a->batch != b->batch) return a->batch < b->batch;
+      return a->depth < b->depth;
+    });
+    std::size_t next = 0;
+    for (int k = 0; k < 2 * kPrimitiveMeshCount; ++k) {
       firsts[static_cast<std::size_t>(k)] = g.instances.size();
-      for (const Item& it : items) {
-        if (static_cast<int>(it.renderer->mesh) != k || !visible(it)) continue;
-        if (it.colour.a < 0.999f) {
-          transparent.push_back(&it);
-          continue;
-        }
+      for (; next < g.order.size() && g.order[next]->batch == k; ++next) {
+        const Item& it = *g.order[next];
         Instance in;
         std::copy_n(glm::value_ptr(it.model), 16, in.model);
         in.colour[0] = it.colour.r, in.colour[1] = it.colour.g, in.colour[2] = it.colour.b, in.colour[3] = 1;
         g.instances.push_back(in);
       }
     }
-    firsts[kPrimitiveMeshCount] = g.instances.size();
+    firsts[2 * kPrimitiveMeshCount] = g.instances.size();
     std::size_t transparentFirst = g.instances.size();
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
       return glm::dot(a->centre - eye, a->centre - eye) > glm::dot(b->centre - eye, b->centre - eye);
@@ -500,9 +490,30 @@ void GlRenderer::render(int width, int height) {
     glUniform3fv(g.mesh.uniforms[5], 1, glm::value_ptr(lightColour));
     glUniform3fv(g.mesh.uniforms[6], 1, glm::value_ptr(rgb(RenderSettings::ambientLight)));
     glDisable(GL_BLEND);
-    for (int k = 0; k < kPrimitiveMeshCount; ++k)
+    for (int k = 0; k < 2 * kPrimitiveMeshCount; ++k)
       g.drawInstances(k, firsts[static_cast<std::size_t>(k)], firsts[static_cast<std::size_t>(k) + 1] - firsts[static_cast<std::size_t>(k)], stats_);
 
+    if (cam->clearFlags == CameraClearFlags::Skybox) {
+      // After the opaque meshes and at the far plane, so the depth test skips every pixel
+      // they cover: the sky is the costliest shader per pixel on a software rasteriser.
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDisable(GL_CULL_FACE);
+      glDepthMask(GL_FALSE);
+      glUseProgram(g.sky.id);
+      glUniformMatrix4fv(g.sky.uniforms[0], 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProjection)));
+      glUniform3fv(g.sky.uniforms[1], 1, glm::value_ptr(rgb(RenderSettings::skyColour)));
+      glUniform3fv(g.sky.uniforms[2], 1, glm::value_ptr(rgb(RenderSettings::horizonColour)));
+      glUniform3fv(g.sky.uniforms[3], 1, glm::value_ptr(rgb(RenderSettings::groundColour)));
+      glUniform3fv(g.sky.uniforms[4], 1, glm::value_ptr(sun ? lightColour : vec3(1, 0.95f, 0.8f)));
+      glUniform1f(g.sky.uniforms[5], glm::radians(RenderSettings::skybox().getFloat("_Rotation")));
+      glBindVertexArray(g.skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glDepthMask(GL_TRUE);
+      glDepthFunc(GL_LESS);
+      glEnable(GL_CULL_FACE);
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -75,8 +75,7 @@ MeshData lathe(const std::vector<vec2>& profile, const std::vector<vec2>& normal
   return b.finish();
 }
 
-MeshData sphere() {
-  constexpr int kRings = 16;
+MeshData sphere(int kRings = 12, int segments = 16) {
   std::vector<vec2> profile, normals;
   for (int i = 0; i <= kRings; ++i) {
     float phi = -kPi / 2 + kPi * static_cast<float>(i) / kRings;
@@ -84,11 +83,10 @@ MeshData sphere() {
     profile.push_back(n * 0.5f);
     normals.push_back(n);
   }
-  return lathe(profile, normals, 24);
+  return lathe(profile, normals, segments);
 }
 
-MeshData capsule() {
-  constexpr int kCapRings = 8;
+MeshData capsule(int kCapRings = 5, int segments = 16) {
   std::vector<vec2> profile, normals;
   for (int i = 0; i <= kCapRings; ++i) {
     float phi = -kPi / 2 + (kPi / 2) * static_cast<float>(i) / kCapRings;
@@ -102,11 +100,10 @@ MeshData capsule() {
     profile.push_back(n * 0.5f + vec2(0, 0.5f));
     normals.push_back(n);
   }
-  return lathe(profile, normals, 24);
+  return lathe(profile, normals, segments);
 }
 
-MeshData cylinder() {
-  constexpr int kSegments = 24;
+MeshData cylinder(int kSegments = 16) {
   MeshData side = lathe({{0.5f, -1}, {0.5f, 1}}, {{1, 0}, {1, 0}}, kSegments);
   Builder b;
   b.m = std::move(side);
@@ -151,7 +148,17 @@ MeshData quad() {
 
 const MeshData& primitiveMesh(PrimitiveMesh kind) {
   static const std::array<MeshData, kPrimitiveMeshCount> meshes = {box(), sphere(), capsule(), cylinder(), plane(), quad()};
-  return meshes[static_cast<int>(kind)];
+  return meshes[static_cast<std::size_t>(kind)];
+}
+
+const MeshData& primitiveMeshLow(PrimitiveMesh kind) {
+  static const MeshData low[3] = {sphere(6, 8), capsule(2, 8), cylinder(8)};
+  switch (kind) {
+    case PrimitiveMesh::Sphere: return low[0];
+    case PrimitiveMesh::Capsule: return low[1];
+    case PrimitiveMesh::Cylinder: return low[2];
+    default: return primitiveMesh(kind);
+  }
 }
 
 }  // namespace platform

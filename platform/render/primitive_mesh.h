@@ -37,5 +37,8 @@ struct MeshData {
 
 // Built once per kind and kept for the program.
 const MeshData& primitiveMesh(PrimitiveMesh kind);
+// A coarser version for meshes that cover few pixels (the same shape and size); box, plane
+// and quad have no coarser form and return their only one.
+const MeshData& primitiveMeshLow(PrimitiveMesh kind);
 
 }  // namespace platform

@@ -107,8 +107,9 @@ TEST_F(RenderComponents, PrimitiveMeshesHaveTheirNominalSizeAndOutwardWinding) {
     vec3 size;
   } cases[] = {{PrimitiveMesh::Box, {1, 1, 1}},      {PrimitiveMesh::Sphere, {1, 1, 1}}, {PrimitiveMesh::Capsule, {1, 2, 1}},
                {PrimitiveMesh::Cylinder, {1, 2, 1}}, {PrimitiveMesh::Plane, {10, 0, 10}}, {PrimitiveMesh::Quad, {1, 1, 0}}};
-  for (auto& c : cases) {
-    const MeshData& m = primitiveMesh(c.kind);
+  for (auto& c : cases)
+    for (const MeshData* mesh : {&primitiveMesh(c.kind), &primitiveMeshLow(c.kind)}) {
+    const MeshData& m = *mesh;
     vec3 size = m.boundsMax - m.boundsMin;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], c.size[i], 1e-3f) << static_cast<int>(c.kind) << " axis " << i;
     // Each triangle's geometric normal agrees with its vertex normals (no face turned inside out).
@@ -117,7 +118,7 @@ TEST_F(RenderComponents, PrimitiveMeshesHaveTheirNominalSizeAndOutwardWinding) {
       vec3 n = glm::cross(b.position - a.position, cc.position - a.position);
       ASSERT_GT(glm::dot(n, a.normal + b.normal + cc.normal), 0) << static_cast<int>(c.kind) << " triangle " << t / 3;
     }
-  }
+    }
 }
 
 TEST_F(RenderComponents, ParticlesFollowGameTimeAndLiveTheirLifetime) {
