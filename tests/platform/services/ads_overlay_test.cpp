@@ -2,6 +2,7 @@
 
 #include "platform/app/scenario.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/services/ads/banner_view.h"
 #include "platform/services/ads/interstitial_ad.h"
@@ -55,7 +56,7 @@ class AdsOverlayTest : public AdsFixture {
       if (o.format == format && (format != ads::Format::Banner || o.position == position)) return view().objectFor(o.id);
     return nullptr;
   }
-  static bool shown(GameObject* o) { return o && o->activeInHierarchy(); }
+  static bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
   static void tap(vec2 p) {
     ui::EventSystem::pointerDown(p);
     ui::EventSystem::pointerUp(p);
@@ -80,15 +81,25 @@ TEST_F(AdsOverlayTest, OverlayObjectsFollowTheServiceStateOnACanvasAboveTheGame)
   big.loadAd({});
   EXPECT_EQ(view().root(), nullptr) << "nothing is drawn before an ad is on screen";
   frames(1);
-  GameObject* strip = drawn(ads::Format::Banner);
-  GameObject* bigStrip = drawn(ads::Format::Banner, AdPosition::Custom);
+  Ref<GameObject> strip = drawn(ads::Format::Banner);
+  Ref<GameObject> bigStrip = drawn(ads::Format::Banner, AdPosition::Custom);
   ASSERT_TRUE(shown(strip));
   ASSERT_TRUE(shown(bigStrip));
   EXPECT_NE(strip->getComponent<ui::Image>(), nullptr);
 
+  // A scene load replaces the game's objects; the ads' canvas and strips stay.
+  SceneManager::setBuildList({{"next", "", [] { GameObject::create("NextScene"); }}});
+  SceneManager::loadScene(0);
+  frames(1);
+  ASSERT_NE(GameObject::find("NextScene"), nullptr);
+  EXPECT_EQ(GameObject::find("GameCanvas"), nullptr);
+  ASSERT_TRUE(shown(strip)) << "the overlay is kept across scene loads";
+  ASSERT_TRUE(shown(bigStrip));
   GameObject* root = view().root();
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->sceneHandle(), -1) << "the overlay canvas is kept across scene loads";
+  game = GameObject::create("GameCanvas");
+  game->addComponent<ui::RectTransform>();
+  game->addComponent<ui::Canvas>()->sortingOrder = 500;
   auto* canvas = root->getComponent<ui::Canvas>();
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->renderMode, ui::RenderMode::ScreenSpaceOverlay);
@@ -100,10 +111,11 @@ TEST_F(AdsOverlayTest, OverlayObjectsFollowTheServiceStateOnACanvasAboveTheGame)
   top.show();
   frames(1);
   EXPECT_TRUE(shown(strip));
+  std::string bigPath = bigStrip->path();
   big.destroy();
   frames(1);
   EXPECT_EQ(drawn(ads::Format::Banner, AdPosition::Custom), nullptr);
-  EXPECT_EQ(GameObject::find("/AdsOverlay/" + bigStrip->name()), nullptr) << "a destroyed banner's strip goes";
+  EXPECT_EQ(GameObject::find(bigPath), nullptr) << "a destroyed banner's strip goes";
 
   // Full screen: on screen while the service shows it, gone once it closes by itself (headless).
   ads::InterstitialAd inter("unit-i");
