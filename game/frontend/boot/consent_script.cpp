@@ -48,7 +48,11 @@ void ConsentScript::InitilizedSDKs(bool consent) {
 
 void ConsentScript::openPrivacyPolicy() { frontend::openPage(frontend::pages::kPrivacyKey); }
 
-void ConsentScript::openTermPolicy() { platform::App::openAddress(TermConditionsLink); }
+// The scene may name its own terms page; without one the pages.terms setting decides.
+void ConsentScript::openTermPolicy() {
+  if (TermConditionsLink.empty()) frontend::openPage(frontend::pages::kTermsKey);
+  else platform::App::openAddress(TermConditionsLink);
+}
 
 void ConsentScript::describe(platform::Describe<ConsentScript>& d) {
   d.field("TermConditionsLink", &ConsentScript::TermConditionsLink)

@@ -91,6 +91,19 @@ TEST_F(BootTest, YesStoresTheAnswerAndMovesOnNoMovesOnWithoutStoring) {
   EXPECT_EQ(SceneManager::activeSceneIndex(), 2);
 }
 
+TEST_F(BootTest, TheTermsPageIsTheScenesOwnOrTheSetting) {
+  platform::Settings::set("pages.terms", "https://example.org/settings-terms");
+  platform::Settings::set("pages.privacy", "https://example.org/privacy");
+  bootScene();
+  auto* consent = find<ConsentScript>();
+  consent->openTermPolicy();
+  consent->TermConditionsLink.clear();
+  consent->openTermPolicy();
+  consent->openPrivacyPolicy();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/terms", "https://example.org/settings-terms",
+                                              "https://example.org/privacy"}));
+}
+
 TEST_F(BootTest, TheLoadingBarOpensTheMainMenuAfterTheWaitAnd223Steps) {
   SceneManager::loadSceneImmediately(2);
   auto* fill = object("/Fill")->getComponent<platform::ui::Image>();
