@@ -87,37 +87,42 @@ class WindowedSmoke : public ::testing::Test {
   std::unique_ptr<GameProcess> process;
 };
 
+// The menu offers the daily bonus a second after it opens (a dialog over the middle of the
+// screen), so the screenshot comes before that and the click goes to the settings button in
+// the corner, which the dialog leaves free.
 TEST_F(WindowedSmoke, MainMenuShowsAndAClickThroughSdlActsAsHeadless) {
   boot(false);
   fs::path shot = dir / "menu.png";
-  vec2 play(-1);
+  vec2 play(-1), gear(-1);
   int pushed = 0;
+  bool opened = false;
   window::WindowOptions o;
-  o.screenshotAt = 1.0;
+  o.screenshotAt = 0.8;
   o.screenshotFile = shot.string();
-  o.quitAfter = 6;
+  o.quitAfter = 8;
   o.afterFrame = [&](double t) {
-    if (t < 1.3 || SceneManager::activeSceneIndex() != 1) {
-      if (SceneManager::activeSceneIndex() == 2) App::quit();
-      return;
+    if (play.x < 0) play = centreOf("/Canvas/Play");
+    if (GameObject* d = GameObject::find("/Canvas/SettingsDialog"); d && d->activeInHierarchy()) {
+      opened = true;
+      App::quit();
     }
-    if (pushed == 0) play = centreOf("/Canvas/Play");
+    if (t < 1.5 || pushed >= 2) return;
+    if (pushed == 0) gear = centreOf("/Canvas/Settings");
     // Down on one frame, up on the next, at the button's place in window coordinates.
-    if (pushed < 2) {
-      SDL_Event e{};
-      e.type = pushed == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = pushed == 0 ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<int>(play.x);
-      e.button.y = static_cast<int>(720 - play.y);
-      SDL_PushEvent(&e);
-      ++pushed;
-    }
+    SDL_Event e{};
+    e.type = pushed == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = pushed == 0 ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(gear.x);
+    e.button.y = static_cast<int>(720 - gear.y);
+    SDL_PushEvent(&e);
+    ++pushed;
   };
+  ASSERT_FALSE(GameObject::find("/Canvas/SettingsDialog"));  // hidden until the button is pressed
   EXPECT_EQ(window::runWindowed(o), 0);
   EXPECT_EQ(pushed, 2);
-  EXPECT_EQ(SceneManager::activeSceneIndex(), 2) << "the click on Play did not reach the level selection";
+  EXPECT_TRUE(opened) << "the click on the settings button did not open the settings dialog";
 
   Png png = readPng(shot);
   ASSERT_EQ(png.width, 1280);
@@ -137,15 +142,16 @@ TEST_F(WindowedSmoke, MainMenuShowsAndAClickThroughSdlActsAsHeadless) {
   EXPECT_GT(gold, 100);
   EXPECT_TRUE(near(png.at(5, 360), {0x14, 0x20, 0x2c}, 8));
 
-  // The same press and release, headless, leads to the same scene.
+  // The same press and release, headless, does the same.
   boot(true);
-  Engine::current().runSeconds(1.3);
-  vec2 at = centreOf("/Canvas/Play");
+  Engine::current().runSeconds(1.5);
+  vec2 at = centreOf("/Canvas/Settings");
   ui::EventSystem::pointerDown(at);
   Engine::current().runFrames(1);
   ui::EventSystem::pointerUp(at);
-  Engine::current().runFrames(3);
-  EXPECT_EQ(SceneManager::activeSceneIndex(), 2);
+  Engine::current().runFrames(1);
+  GameObject* dialog = GameObject::find("/Canvas/SettingsDialog");
+  EXPECT_TRUE(dialog && dialog->activeInHierarchy());
 }
 
 }  // namespace
