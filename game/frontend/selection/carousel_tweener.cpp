@@ -18,7 +18,7 @@ void CarouselTweener::onEnable() {
 void CarouselTweener::BringToMiddle(int index) {
   platform::Ref<RectTransform> panel = carouselObjects[static_cast<std::size_t>(index)];
   if (!panel) return;
-  platform::tween::anchorPos(*panel, middleTransform->anchoredPosition, 0.5f).onStart([panel] {
+  platform::tween::anchorPos(*panel, middleTransform->anchoredPosition, 0.5f).setUpdateRealTime(true).onStart([panel] {
     if (panel) panel->gameObject().setActive(true);
   });
 }
@@ -32,7 +32,7 @@ platform::Routine CarouselTweener::Run() {
   for (;;) {
     co_await platform::realSeconds(2.0);
     if (platform::Ref<RectTransform> out = carouselObjects[static_cast<std::size_t>(position_)]) {
-      platform::tween::anchorPos(*out, rightMostTransform->anchoredPosition, 0.5f).onComplete([out] {
+      platform::tween::anchorPos(*out, rightMostTransform->anchoredPosition, 0.5f).setUpdateRealTime(true).onComplete([out] {
         if (out) out->gameObject().setActive(false);
       });
     }
@@ -40,7 +40,7 @@ platform::Routine CarouselTweener::Run() {
     if (platform::Ref<RectTransform> in = carouselObjects[static_cast<std::size_t>(position_)]) {
       platform::Ref<CarouselTweener> self = this;
       int next = position_;
-      platform::tween::anchorPos(*in, leftMostTransform->anchoredPosition, 0.01f).onComplete([self, next] {
+      platform::tween::anchorPos(*in, leftMostTransform->anchoredPosition, 0.01f).setUpdateRealTime(true).onComplete([self, next] {
         if (self) self->BringToMiddle(next);
       });
     }

@@ -1,6 +1,7 @@
 #include "game/frontend/selection/selection_screen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include "game/frontend/front_end.h"
@@ -106,8 +107,17 @@ void SelectionScreen::hideItemPurchesed() {
 }
 
 void SelectionScreen::AddCoins(platform::Variant amount) {
-  if (auto* coins = std::get_if<int>(&amount)) startRoutine(CoinCountUp(*coins));
-  else AdsUtility::showRewardedVideo(this);
+  // Scene bindings hand their argument over as text; a whole number there is an amount too.
+  if (auto* coins = std::get_if<int>(&amount)) {
+    startRoutine(CoinCountUp(*coins));
+  } else if (auto* text = std::get_if<std::string>(&amount); text && !text->empty()) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec == std::errc() && end == text->data() + text->size()) startRoutine(CoinCountUp(value));
+    else platform::log::errorf("{}: AddCoins takes a whole number of coins, not '{}'", gameObject().path(), *text);
+  } else {
+    AdsUtility::showRewardedVideo(this);
+  }
 }
 
 void SelectionScreen::RewardedVideoComplete() {
@@ -138,7 +148,7 @@ void SelectionScreen::cameraDrag(Drag& drag, platform::ui::CanvasGroup* group, b
   if (platform::Input::getMouseButtonDown(0) || platform::Input::getMouseButtonUp(0)) {
     drag.isUIFadeSet = false;
     drag.timeSpent = 0;
-    if (turnCamera && group) platform::tween::alpha(*group, 1.0f, 0.5f);
+    if (turnCamera && group) platform::tween::alpha(*group, 1.0f, 0.5f).setUpdateRealTime(true);
   }
   float targetFov = 60;
   if (platform::Input::getMouseButton(0)) {
@@ -153,7 +163,7 @@ void SelectionScreen::cameraDrag(Drag& drag, platform::ui::CanvasGroup* group, b
   camera->fieldOfView = platform::math::lerp(camera->fieldOfView, targetFov, dt);
   if (drag.timeSpent > 0.5f && !drag.isUIFadeSet) {
     drag.isUIFadeSet = true;
-    if (turnCamera && group) platform::tween::alpha(*group, 0.0f, 0.5f);
+    if (turnCamera && group) platform::tween::alpha(*group, 0.0f, 0.5f).setUpdateRealTime(true);
   }
   if (turnCamera)
     if (platform::Transform* pivot = camera->transform().parent())

@@ -15,6 +15,7 @@
 #include "game/state/module.h"
 #include "platform/app/app.h"
 #include "platform/app/settings.h"
+#include "platform/anim/module.h"
 #include "platform/audio/module.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -22,6 +23,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/input/module.h"
+#include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/store/module.h"
 #include "platform/store/store.h"
@@ -47,6 +49,8 @@ class FrontEndTest : public ::testing::Test {
     platform::tween::registerModule();
     platform::audio::registerModule();
     platform::input::registerModule();
+    platform::anim::registerModule();
+    platform::render::registerModule();
     game::state::registerModule();
     game::services::registerModule();
     game::frontend::registerModule();

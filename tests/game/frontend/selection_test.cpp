@@ -3,6 +3,9 @@
 #include "game/frontend/selection/car_selection_handler.h"
 #include "game/frontend/selection/gun_selection_handler.h"
 #include "game/state/game_data.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 
 namespace game::testing {
@@ -249,6 +252,40 @@ TEST_F(SelectionTest, ARewardedVideoCountsTheBalanceUpAndStoresItOnceAtTheEnd) {
   seconds(0.7);
   EXPECT_EQ(GameData::Coins(), 200);
   EXPECT_EQ(coins->text(), "400");
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(SelectionTest, DraggingOnTheCarScreenZoomsTurnsTheViewAndFadesTheInterface) {
+  open("CarSelectionHandler");
+  build(R"(
+objects:
+  - name: Pivot
+    children: [{name: Camera, tag: MainCamera, components: [{type: Camera, fieldOfView: 60}]}]
+  - {name: UI, id: ui, components: [{type: CanvasGroup}]}
+)");
+  auto& car = *find<CarSelectionHandler>();
+  car.canvasGroup = object("/UI")->getComponent<platform::ui::CanvasGroup>();
+  auto* cam = object("/Pivot/Camera")->getComponent<platform::Camera>();
+  platform::Input::setMouseButton(0, true, platform::InputSource::Code);
+  for (int i = 0; i < 60; ++i) {
+    platform::Input::setPointerPosition({100.0f + 10.0f * static_cast<float>(i), 300});
+    frames(1);
+  }
+  EXPECT_LT(cam->fieldOfView, 60.0f) << "held: the view zooms in towards 50";
+  EXPECT_GE(cam->fieldOfView, 50.0f);
+  EXPECT_TRUE(car.isUIFadeSet);
+  EXPECT_LT(car.canvasGroup->getAlpha(), 1.0f) << "after half a second of dragging the interface fades";
+  EXPECT_NE(object("/Pivot")->transform().localEulerAngles().y, 0.0f);
+  platform::Input::setMouseButton(0, false, platform::InputSource::Code);
+  seconds(5);
+  EXPECT_NEAR(car.x, 0.015f, 1e-3) << "released, the view turns slowly on its own";
+  EXPECT_FLOAT_EQ(car.canvasGroup->getAlpha(), 1.0f);
+  EXPECT_GT(cam->fieldOfView, 59.0f);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "front_end_fixture.h"
+#include "game/frontend/selection/carousel_tweener.h"
+#include "game/frontend/selection/selection_animation.h"
 #include "game/frontend/ui_anim/coin_animation_manager.h"
+#include "platform/anim/animation.h"
 #include "game/frontend/ui_anim/scale_tween.h"
 #include "game/frontend/ui_anim/sprite_animation_manager.h"
 #include "game/frontend/ui_anim/tween_manager.h"
@@ -141,6 +144,59 @@ objects:
   seconds(1.1);
   EXPECT_NEAR(marker->getComponent<RectTransform>()->anchoredPosition.x, 0, 1e-3);
   EXPECT_FALSE(marker->activeSelf()) << "the marker hides when it arrives";
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(UiAnimTest, TheCarouselShowsEachPanelInTheMiddleForTwoSecondsAndWraps) {
+  build(R"(
+objects:
+  - name: Canvas
+    components: [{type: Canvas}]
+    children:
+      - {name: L, id: l, rect: {anchoredPosition: [-1000, 0]}}
+      - {name: M, id: m, rect: {anchoredPosition: [0, 0]}}
+      - {name: R, id: r, rect: {anchoredPosition: [1000, 0]}}
+      - {name: P0, id: p0, rect: {anchoredPosition: [-1000, 0]}}
+      - {name: P1, id: p1, rect: {anchoredPosition: [-1000, 0]}}
+      - name: Carousel
+        components:
+          - {type: CarouselTweener, carouselObjects: ["@p0:RectTransform", "@p1:RectTransform"], leftMostTransform: "@l:RectTransform",
+             middleTransform: "@m:RectTransform", rightMostTransform: "@r:RectTransform"}
+)");
+  platform::Time::setTimeScale(0);  // the carousel runs on real time
+  auto at = [&](const char* p) { return object(std::string("/Canvas/") + p)->getComponent<RectTransform>()->anchoredPosition.x; };
+  auto shown = [&](const char* p) { return object(std::string("/Canvas/") + p)->activeSelf(); };
+  seconds(0.6);
+  EXPECT_TRUE(shown("P0"));
+  EXPECT_FALSE(shown("P1"));
+  EXPECT_FLOAT_EQ(at("P0"), 0);
+  seconds(2.0);  // 2.6 s: P0 has left to the right, P1 has come in from the left
+  EXPECT_FALSE(shown("P0"));
+  EXPECT_FLOAT_EQ(at("P0"), 1000);
+  EXPECT_TRUE(shown("P1"));
+  EXPECT_FLOAT_EQ(at("P1"), 0);
+  seconds(2.5);  // 5.1 s: back to the first panel
+  EXPECT_TRUE(shown("P0"));
+  EXPECT_FALSE(shown("P1"));
+  EXPECT_FLOAT_EQ(at("P0"), 0);
+}
+
+TEST_F(UiAnimTest, TheSelectionAnimationSlowsTheSimpleClip) {
+  build(R"(
+objects:
+  - name: Bike
+    components:
+      - {type: Animation, clip: Simple, clips: [{name: Simple, length: 2, wrapMode: Loop}]}
+      - {type: SelectionAnimation}
+)");
+  auto* anim = object("/Bike")->getComponent<platform::Animation>();
+  ASSERT_NE(anim->state("Simple"), nullptr);
+  EXPECT_FLOAT_EQ(anim->state("Simple")->speed, 0.45f);
 }
 
 }  // namespace
