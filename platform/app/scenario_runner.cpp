@@ -613,7 +613,9 @@ void Runner::execute(const std::string& line) {
     throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h");
   }
   if (cmd == "echo") {
-    std::cout << rest() << "\n";
+    std::string text = rest();
+    text.erase(0, text.find_first_not_of(' '));
+    std::cout << text << "\n" << std::flush;
     return;
   }
   if (const CommandEntry* c = findCommand(cmd)) {
