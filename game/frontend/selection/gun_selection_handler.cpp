@@ -67,7 +67,10 @@ void GunSelectionHandler::SelectVehicle() {
 platform::Routine GunSelectionHandler::LoadLevel() {
   async = SceneManager::loadSceneAsync(kGameplay);
   std::shared_ptr<platform::AsyncOperation> op = async;
-  co_await platform::until([op] { return op->isDone; });
+  // The frame keeps the operation alive; the condition only looks at it (a plain pointer keeps
+  // the awaited temporary trivially destructible, which GCC 12's coroutines need).
+  const platform::AsyncOperation* loading = op.get();
+  co_await platform::until([loading] { return loading->isDone; });
 }
 
 void GunSelectionHandler::BackButton() {
