@@ -1,5 +1,5 @@
 // Frame time of the windowed game at 1280 x 720: a scene of 2 000 primitive meshes, and the
-// main menu when the content has one, against the floor of a frame that only clears and swaps.
+// main menu of the shipped content, against the floor of a frame that only clears and swaps.
 // Run under xvfb-run with Mesa's software GL; without a display every case is skipped.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -17,6 +17,14 @@
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/window/gl_window.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "apps/precinct/modules.h"
+#include "platform/app/game_process.h"
+#include "platform/render/canvas_renderer.h"
 
 using namespace platform;
 
@@ -102,17 +110,52 @@ void BM_TwoThousandMeshes(benchmark::State& state) {
 }
 
 void BM_MainMenu(benchmark::State& state) {
-  Setup s;
-  if (!s.open(state)) return;
-  std::string file = std::string(PRECINCT_CONTENT_DIR) + "/scenes/main_menu.yaml";
-  try {
-    Assets::load(PRECINCT_CONTENT_DIR);
-    s.engine->sceneBuilder().prepare(file)();
-  } catch (const std::exception& e) {
-    state.SkipWithError(("no main menu to draw: " + std::string(e.what())).c_str());
+  log::setEcho(false);
+  ::setenv("ALSOFT_DRIVERS", "null", 0);
+  window::GlWindow win;
+  window::GlWindow::Options o;
+  o.vsync = false;
+  if (!win.open(o)) {
+    state.SkipWithError(("no display: " + win.error()).c_str());
     return;
   }
-  for (auto _ : state) s.frame();
+  int w = 0, h = 0;
+  win.drawableSize(w, h);
+  {
+    GlRenderer renderer;
+    CanvasRenderer canvases;
+    std::string error;
+    if (!renderer.init() || !canvases.init(error)) {
+      state.SkipWithError("the renderer does not start");
+      return;
+    }
+    renderer.setOverlay([&](int fw, int fh) { canvases.render(fw, fh); });
+    precinct::registerModules();
+    std::string dir = (std::filesystem::temp_directory_path() / ("menu_bench_" + std::to_string(::getpid()))).string();
+    ProcessOptions po;
+    po.contentDir = PRECINCT_CONTENT_DIR;
+    po.dataDir = dir;
+    po.settingsFile = dir + "/settings.yaml";
+    po.headless = false;
+    po.screen = {w, h, 96};
+    GameProcess process(po);
+    process.start();
+    if (!SceneManager::loadSceneImmediately(1)) {
+      state.SkipWithError("the main menu does not load");
+      process.stop();
+      return;
+    }
+    Engine::current().runSeconds(0.5);  // past the opening tweens
+    for (auto _ : state) {
+      Engine::current().frame(1.0 / 60);
+      renderer.render(w, h);
+      glFinish();
+      win.swap();
+    }
+    state.counters["elements"] = canvases.elementsDrawn();
+    process.stop();
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
