@@ -74,33 +74,51 @@ namespace detail {
 // Fills in the clock readings of a wait; defined by the engine.
 void beginWait(RoutineWait& w);
 
+// The awaiter is trivially destructible on purpose: GCC 12 can destroy the temporaries of a
+// co_await expression twice, which is harmless only for such types. The condition of until()
+// lives on the heap until the wait begins and is then owned by the routine.
 struct WaitAwaiter {
-  RoutineWait wait;
+  RoutineWait::Kind kind = RoutineWait::Kind::None;
+  double duration = 0;
+  uint64_t child = 0;
+  std::function<bool()>* predicate = nullptr;
+
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) {
-    h.promise().wait = std::move(wait);
-    beginWait(h.promise().wait);
+    RoutineWait& w = h.promise().wait;
+    w = RoutineWait{};
+    w.kind = kind;
+    w.duration = duration;
+    w.child = child;
+    if (predicate) {
+      w.predicate = std::move(*predicate);
+      delete predicate;
+      predicate = nullptr;
+    }
+    beginWait(w);
   }
   void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 // Game-time seconds: ends on the first frame where the scaled clock has advanced by t.
-inline detail::WaitAwaiter seconds(double t) { return {{RoutineWait::Kind::GameSeconds, t}}; }
-inline detail::WaitAwaiter realSeconds(double t) { return {{RoutineWait::Kind::RealSeconds, t}}; }
-inline detail::WaitAwaiter nextFrame() { return {{RoutineWait::Kind::NextFrame}}; }
-inline detail::WaitAwaiter endOfFrame() { return {{RoutineWait::Kind::EndOfFrame}}; }
-inline detail::WaitAwaiter physicsStep() { return {{RoutineWait::Kind::PhysicsStep}}; }
-// Checked once a frame from the next frame on.
+inline detail::WaitAwaiter seconds(double t) { return {RoutineWait::Kind::GameSeconds, t}; }
+inline detail::WaitAwaiter realSeconds(double t) { return {RoutineWait::Kind::RealSeconds, t}; }
+inline detail::WaitAwaiter nextFrame() { return {RoutineWait::Kind::NextFrame}; }
+inline detail::WaitAwaiter endOfFrame() { return {RoutineWait::Kind::EndOfFrame}; }
+inline detail::WaitAwaiter physicsStep() { return {RoutineWait::Kind::PhysicsStep}; }
+// Checked once a frame from the next frame on. Keep what the condition captures trivially
+// destructible (pointers, numbers, Refs): the lambda is itself a temporary of the co_await
+// expression, which GCC 12 may destroy twice.
 inline detail::WaitAwaiter until(std::function<bool()> pred) {
-  detail::WaitAwaiter a{{RoutineWait::Kind::Until}};
-  a.wait.predicate = std::move(pred);
+  detail::WaitAwaiter a{RoutineWait::Kind::Until};
+  a.predicate = new std::function<bool()>(std::move(pred));
   return a;
 }
 // Waits for another running routine to finish (or to be stopped).
 inline detail::WaitAwaiter finished(RoutineHandle h) {
-  detail::WaitAwaiter a{{RoutineWait::Kind::Child}};
-  a.wait.child = h.id;
+  detail::WaitAwaiter a{RoutineWait::Kind::Child};
+  a.child = h.id;
   return a;
 }
 

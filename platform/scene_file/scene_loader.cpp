@@ -261,6 +261,14 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
   return true;
 }
 
+// Points `dst` at `src`'s node. Assigning one YAML::Node to another writes the value through
+// into the node `dst` refers to (the template's own tree), so specs never assign nodes: they
+// rebind, and their vectors only ever grow (growth moves by construction, never by assignment).
+void rebind(YAML::Node& dst, const YAML::Node& src) {
+  dst.~Node();
+  new (&dst) YAML::Node(src);
+}
+
 // Template overrides: scalar properties replace; components merge by type (fields override,
 // new types append); children merge by name (new ones append).
 void mergeInto(ObjectSpec& base, ObjectSpec&& over) {
@@ -282,10 +290,12 @@ void mergeInto(ObjectSpec& base, ObjectSpec&& over) {
     if (oc.enabled) it->enabled = oc.enabled;
     for (auto& f : oc.fields) {
       auto fit = std::find_if(it->fields.begin(), it->fields.end(), [&](auto& x) { return x.name == f.name; });
-      // Replace the entry, never assign to it: assigning a YAML::Node writes through to the
-      // template's own tree.
-      if (fit != it->fields.end()) fit = it->fields.erase(fit);
-      it->fields.insert(fit, std::move(f));
+      if (fit == it->fields.end()) {
+        it->fields.push_back(std::move(f));
+      } else {
+        fit->where = f.where;
+        rebind(fit->value, f.value);
+      }
     }
   }
   for (auto& och : over.children) {

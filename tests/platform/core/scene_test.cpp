@@ -111,6 +111,29 @@ objects:
   EXPECT_FLOAT_EQ(a->getComponent<Wiring>()->speed, 2);
 }
 
+TEST_F(SceneFiles, OverridingOneFieldOfATemplateChildKeepsItsOtherFieldsAndTheTemplate) {
+  Assets::addTemplate("card", "templates/card.yaml", YAML::Load(R"(
+name: Card
+children:
+  - name: Label
+    components: [{type: Probe, label: Level}, {type: Wiring, speed: 3, prices: [1, 2]}]
+)"));
+  auto roots = scene_file::buildFromString(R"(
+objects:
+  - template: card
+    name: Card 10
+    children: [{name: Label, components: [{type: Wiring, speed: 10}]}]
+  - template: card
+    name: Card 11
+)");
+  auto* w10 = roots[0]->transform().child(0)->gameObject().getComponent<Wiring>();
+  auto* w11 = roots[1]->transform().child(0)->gameObject().getComponent<Wiring>();
+  EXPECT_FLOAT_EQ(w10->speed, 10);
+  EXPECT_EQ(w10->prices, (std::vector<int>{1, 2}));
+  EXPECT_FLOAT_EQ(w11->speed, 3) << "the override did not write into the template";
+  EXPECT_EQ(w11->prices, (std::vector<int>{1, 2}));
+}
+
 TEST_F(SceneFiles, BrokenFilesSayWhereAndWhatWasExpected) {
   struct Case {
     const char* what;

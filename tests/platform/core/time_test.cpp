@@ -52,6 +52,26 @@ TEST_F(Timing, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
   }
 }
 
+TEST_F(Timing, UntilOwnsItsConditionForTheWholeWait) {
+  // A condition holding shared state must see it alive on every check and release it once.
+  auto flag = std::make_shared<bool>(false);
+  std::weak_ptr<bool> watch = flag;
+  bool done = false;
+  host()->startRoutine([](std::shared_ptr<bool>* shared, bool* out) -> Routine {
+    std::function<bool()> condition = [s = *shared] { return *s; };
+    co_await until(std::move(condition));
+    *out = true;
+  }(&flag, &done));
+  frames(3);
+  EXPECT_FALSE(done);
+  *flag = true;
+  frames(1);
+  EXPECT_TRUE(done);
+  flag.reset();
+  frames(1);
+  EXPECT_TRUE(watch.expired()) << "the finished routine let go of the condition";
+}
+
 TEST_F(Timing, NextFrameEndOfFrameAndUntil) {
   EXPECT_EQ(framesUntilDone(nextFrame(), 10), 1);
   int counter = 0;
