@@ -4,24 +4,10 @@
 #include "platform/anim/animation_system.h"
 #include "platform/anim/animator.h"
 #include "platform/app/app.h"
+#include "platform/app/system_module.h"
 #include "platform/core/engine.h"
 
 namespace platform::anim {
-namespace {
-
-class AnimModule final : public AppModule {
- public:
-  const char* name() const override { return "anim"; }
-  void start() override { Engine::current().addSystem(&system_, AnimationSystem::kOrder); }
-  void stop() override {
-    if (Engine::exists()) Engine::current().removeSystem(&system_);
-  }
-
- private:
-  AnimationSystem system_;
-};
-
-}  // namespace
 
 void registerModule() {
   static bool done = false;
@@ -33,7 +19,7 @@ void registerModule() {
   registerType<AnimationEvent>();
   registerType<AnimatorParameter>();
   Engine::onReset([] { AnimationSystem::reset(); });
-  static AnimModule module;
+  static SystemModule<AnimationSystem> module("anim", AnimationSystem::kOrder);
   App::addModule(&module);
 }
 

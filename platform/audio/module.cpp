@@ -1,6 +1,7 @@
 #include "platform/audio/module.h"
 
 #include "platform/app/app.h"
+#include "platform/app/system_module.h"
 #include "platform/app/scenario.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
@@ -8,21 +9,6 @@
 #include "platform/core/engine.h"
 
 namespace platform::audio {
-namespace {
-
-class AudioModule final : public AppModule {
- public:
-  const char* name() const override { return "audio"; }
-  void start() override { Engine::current().addSystem(&system_, AudioSystem::kOrder); }
-  void stop() override {
-    if (Engine::exists()) Engine::current().removeSystem(&system_);
-  }
-
- private:
-  AudioSystem system_;
-};
-
-}  // namespace
 
 void registerModule() {
   static bool done = false;
@@ -31,7 +17,7 @@ void registerModule() {
   registerType<AudioSource>();
   registerType<AudioListener>();
   Engine::onReset([] { AudioSystem::reset(); });
-  static AudioModule module;
+  static SystemModule<AudioSystem> module("audio", AudioSystem::kOrder);
   App::addModule(&module);
   scenario::addRoot("audio.paused", 0, [](scenario::Context&, const scenario::Args&) { return Value::of(AudioListener::pause); });
   scenario::addRoot("audio.voices", 0, [](scenario::Context&, const scenario::Args&) {
