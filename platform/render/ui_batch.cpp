@@ -17,10 +17,12 @@ layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec4 aShape;  // mode, radius, width, height
 layout(location = 4) in vec4 aFill;   // method, amount, origin, clockwise
 uniform mat4 uViewProjection;
+// Colour, shape and fill are the same over a quad: flat, so the rasteriser does not
+// interpolate them for every pixel (a real cost on software GL).
 out vec2 vUv;
-out vec4 vColour;
-out vec4 vShape;
-out vec4 vFill;
+flat out vec4 vColour;
+flat out vec4 vShape;
+flat out vec4 vFill;
 void main() {
   vUv = aUv;
   vColour = aColour;
@@ -30,13 +32,32 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(
+// Three fragment programs, because a software rasteriser runs every branch of a shader for
+// every pixel: plain rectangles (most of the screen) pay for nothing they do not use.
+const char* kPlainFragment = R"(
+flat in vec4 vColour;
+out vec4 fragColour;
+void main() { fragColour = vColour; }
+)";
+
+const char* kGlyphFragment = R"(
 in vec2 vUv;
-in vec4 vColour;
-in vec4 vShape;
-in vec4 vFill;
+flat in vec4 vColour;
 out vec4 fragColour;
 uniform sampler2D uAtlas;
+void main() {
+  float a = vColour.a * texture(uAtlas, vUv).r;
+  if (a <= 0.0) discard;
+  fragColour = vec4(vColour.rgb, a);
+}
+)";
+
+const char* kShapeFragment = R"(
+in vec2 vUv;
+flat in vec4 vColour;
+flat in vec4 vShape;
+flat in vec4 vFill;
+out vec4 fragColour;
 const float PI = 3.14159265;
 
 // Whether the point (uv across the quad) is inside the filled part.
@@ -75,19 +96,14 @@ bool filled(vec2 uv) {
 
 void main() {
   vec4 colour = vColour;
-  if (vShape.x < 0.5) {
-    colour.a *= texture(uAtlas, vUv).r;
-  } else {
-    vec2 size = vShape.zw;
-    vec2 p = vUv * size;
-    float r = min(vShape.y, 0.5 * min(size.x, size.y));
-    vec2 q = abs(p - 0.5 * size) - (0.5 * size - vec2(r));
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    float aa = max(fwidth(dist), 1e-4);
-    colour.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
-    if (!filled(vUv)) discard;
-  }
-  if (colour.a <= 0.0) discard;
+  vec2 size = vShape.zw;
+  vec2 p = vUv * size;
+  float r = min(vShape.y, 0.5 * min(size.x, size.y));
+  vec2 q = abs(p - 0.5 * size) - (0.5 * size - vec2(r));
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  float aa = max(fwidth(dist), 1e-4);
+  colour.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
+  if (!filled(vUv) || colour.a <= 0.0) discard;
   fragColour = colour;
 }
 )";
@@ -116,32 +132,37 @@ GLuint compile(GLenum kind, const char* body, std::string& error) {
 UiBatch::UiBatch() = default;
 
 UiBatch::~UiBatch() {
-  if (program_) glDeleteProgram(program_);
+  for (const Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
 bool UiBatch::init(std::string& error) {
-  GLuint v = compile(GL_VERTEX_SHADER, kVertex, error);
-  GLuint f = v ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    return false;
+  const char* fragments[3] = {kPlainFragment, kGlyphFragment, kShapeFragment};
+  for (int k = 0; k < 3; ++k) {
+    GLuint v = compile(GL_VERTEX_SHADER, kVertex, error);
+    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fragments[k], error) : 0;
+    if (!v || !f) {
+      if (v) glDeleteShader(v);
+      return false;
+    }
+    Program& p = programs_[static_cast<std::size_t>(k)];
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      error = "interface shaders do not link";
+      return false;
+    }
+    p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+    p.atlas = glGetUniformLocation(p.id, "uAtlas");
   }
-  program_ = glCreateProgram();
-  glAttachShader(program_, v);
-  glAttachShader(program_, f);
-  glLinkProgram(program_);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "interface shaders do not link";
-    return false;
-  }
-  uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-  uAtlas_ = glGetUniformLocation(program_, "uAtlas");
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -161,20 +182,28 @@ bool UiBatch::init(std::string& error) {
 
 void UiBatch::begin(const mat4& viewProjection, bool depthTest) {
   vertices_.clear();
+  runs_.clear();
   viewProjection_ = viewProjection;
   depthTest_ = depthTest;
 }
 
+void UiBatch::push(int program, const Vertex q[4]) {
+  if (runs_.empty() || runs_.back().program != program) runs_.push_back({program, vertices_.size(), 0});
+  vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  runs_.back().count += 6;
+}
+
 void UiBatch::shape(const vec3 c[4], vec2 size, const ShapeStyle& s) {
   if (s.colour.a <= 0) return;
-  float radius = s.circle ? 0.5f * std::min(size.x, size.y) : s.cornerRadius;
+  float radius = s.circle ? 0.5f * std::min(size.x, size.y) : std::min(s.cornerRadius, 0.5f * std::min(size.x, size.y));
+  bool plain = radius <= 0 && (s.fill == FillMethod::None || s.fillAmount >= 1);
   const vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
   Vertex q[4];
   for (int i = 0; i < 4; ++i)
     q[i] = {c[i].x, c[i].y, c[i].z, uv[i].x, uv[i].y, s.colour.r, s.colour.g, s.colour.b, s.colour.a, 1, radius,
             std::max(size.x, 1e-3f), std::max(size.y, 1e-3f), static_cast<float>(s.fill), std::clamp(s.fillAmount, 0.0f, 1.0f),
             static_cast<float>(s.fillOrigin), s.fillClockwise ? 1.0f : 0.0f};
-  vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  push(plain ? kPlain : kShape, q);
 }
 
 void UiBatch::glyph(const vec3 c[4], vec2 uvMin, vec2 uvMax, const Colour& colour) {
@@ -183,15 +212,12 @@ void UiBatch::glyph(const vec3 c[4], vec2 uvMin, vec2 uvMax, const Colour& colou
   Vertex q[4];
   for (int i = 0; i < 4; ++i)
     q[i] = {c[i].x, c[i].y, c[i].z, uv[i].x, uv[i].y, colour.r, colour.g, colour.b, colour.a, 0, 0, 1, 1, 0, 1, 0, 0};
-  vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  push(kGlyph, q);
 }
 
 void UiBatch::flush(FontAtlas* atlas) {
   if (vertices_.empty()) return;
   if (atlas) atlas->upload();
-  glUseProgram(program_);
-  glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform1i(uAtlas_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas ? atlas->texture() : 0);
   glDisable(GL_CULL_FACE);
@@ -208,9 +234,20 @@ void UiBatch::flush(FontAtlas* atlas) {
     glBufferData(GL_ARRAY_BUFFER, capacity_, nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  ++drawCalls_;
+  int current = -1;
+  for (const Run& run : runs_) {
+    const Program& p = programs_[static_cast<std::size_t>(run.program)];
+    if (run.program != current) {
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+      if (p.atlas >= 0) glUniform1i(p.atlas, 0);
+      current = run.program;
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    ++drawCalls_;
+  }
   vertices_.clear();
+  runs_.clear();
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -51,11 +51,24 @@ class UiBatch {
     float mode, radius, width, height;
     float fillMethod, fillAmount, fillOrigin, clockwise;
   };
+  enum { kPlain, kGlyph, kShape };
+  struct Program {
+    unsigned id = 0;
+    int viewProjection = -1, atlas = -1;
+  };
+  // Consecutive quads of one program draw together; order between runs is kept.
+  struct Run {
+    int program;
+    std::size_t first, count;
+  };
+  void push(int program, const Vertex q[4]);
+
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
   mat4 viewProjection_{1};
   bool depthTest_ = false;
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int uViewProjection_ = -1, uAtlas_ = -1;
+  Program programs_[3];
+  unsigned vao_ = 0, vbo_ = 0;
   long capacity_ = 0;
   int drawCalls_ = 0;
 };
