@@ -95,3 +95,6 @@ class Behaviour : public Component {
 };
 
 }  // namespace platform
+
+// Component::getComponent<T> is defined with GameObject; every user of a component sees both.
+#include "platform/core/game_object.h"
