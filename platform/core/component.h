@@ -25,8 +25,11 @@ class Component : public Object {
   const std::string& name() const;
   bool compareTag(std::string_view tag) const;
 
-  template <class T>
-  T* getComponent() const;
+  // (G defers the lookup to where the call is made, by which time GameObject is complete.)
+  template <class T, class G = GameObject>
+  T* getComponent() const {
+    return static_cast<G*>(owner_)->template getComponent<T>();
+  }
 
   // Component types override the hooks they need; the engine calls the others never again.
   virtual void awake() {}
@@ -95,6 +98,3 @@ class Behaviour : public Component {
 };
 
 }  // namespace platform
-
-// Component::getComponent<T> is defined with GameObject; every user of a component sees both.
-#include "platform/core/game_object.h"

@@ -149,11 +149,6 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-template <class T>
-T* Component::getComponent() const {
-  return owner_->getComponent<T>();
-}
-
 // Objects of the loaded scenes (the active one and the survivors), in scene order.
 template <class T>
 T* findObjectOfType(bool includeInactive = false);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #include "platform/ui/canvas.h"

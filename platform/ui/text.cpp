@@ -1,5 +1,6 @@
 #include "platform/ui/text.h"
 
+#include "platform/core/game_object.h"
 namespace platform::ui {
 
 void Text::describe(Describe<Text>& d) {

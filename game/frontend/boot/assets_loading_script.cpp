@@ -1,5 +1,6 @@
 #include "game/frontend/boot/assets_loading_script.h"
 
+#include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 
 namespace game {
