@@ -25,6 +25,7 @@ struct FrameStats {
   int particles = 0;
 };
 
+// Create and destroy it while its GL context is current (its GL objects go with it).
 class GlRenderer {
  public:
   GlRenderer();
