@@ -83,9 +83,7 @@ platform::Routine DailyBonus::ShowOffer(int n) {
   if (n < 0 || n >= static_cast<int>(dailyBonuses.size())) co_return;
   if (auto& button = dailyBonuses[static_cast<std::size_t>(n)].bonusButton) {
     platform::Transform& t = button->transform();
-    platform::tween::scale(t, t.localScale() * 1.1f, 1.0f)
-        .setLoops(-1, platform::tween::LoopType::Yoyo)
-        .setUpdateRealTime(true);
+    platform::tween::scale(t, t.localScale() * 1.1f, 1.0f).setLoops(-1, platform::tween::LoopType::Yoyo);
   }
 }
 

@@ -17,7 +17,9 @@ using platform::WallClock;
 platform::Ref<TimeManagement> TimeManagement::instance;
 
 void TimeManagement::awake() {
-  if (!platform::instances::keepFirst(instance, *this)) return;
+  // A duplicate removes its object but still measures once, as every keeper does when it loads:
+  // only its offer-flag write outlives it, the kept keeper's measurement stands.
+  platform::instances::keepFirst(instance, *this);
   GetTheTimeDifference();
 }
 

@@ -4,6 +4,8 @@
 #include "game/frontend/daily_bonus/daily_bonus.h"
 #include "game/frontend/daily_bonus/time_management.h"
 #include "game/frontend/main_menu/main_menu_handler.h"
+#include "game/frontend/settings/sound_manager.h"
+#include "platform/audio/audio_source.h"
 #include "game/state/constants.h"
 #include "game/state/game_data.h"
 #include "platform/store/stored_date_time.h"
@@ -59,8 +61,9 @@ objects:
 
 class DailyBonusTest : public FrontEndTest {
  protected:
-  void openMenu() {
-    platform::SceneManager::setBuildList({sceneOf("menu", menuScene())});
+  void openMenu(bool withSoundManager = false) {
+    platform::SceneManager::setBuildList(
+        {sceneOf("menu", menuScene() + (withSoundManager ? kSoundManagerYaml : "")), sceneOf("other", "objects: []")});
     platform::SceneManager::loadSceneImmediately(0);
   }
   // A relaunch `later` on the wall clock, straight into the menu.
@@ -97,6 +100,28 @@ TEST_F(DailyBonusTest, AFreshInstallOffersTheFirstBonusOneSecondAfterTheMenuStar
   EXPECT_EQ(interactable(), "1000000");
   EXPECT_EQ(daysText(), "6");
   EXPECT_EQ(countdownsShown(), "000000");
+}
+
+TEST_F(DailyBonusTest, TheOfferedBonusPulsesOnGameTimeAfterAWhoosh) {
+  openMenu(true);
+  auto* whoosh = SoundManager::Instance()->whooshSource.get();
+  seconds(1.0);
+  EXPECT_EQ(whoosh->oneShotCount(), 0);
+  frames(2);
+  ASSERT_TRUE(dialogOpen());
+  EXPECT_EQ(whoosh->oneShotCount(), 1);
+  auto& b0 = bonus().dailyBonuses[0].bonusButton->transform();
+  const float start = b0.localScale().x;
+  platform::Time::setTimeScale(0);
+  seconds(0.5);
+  EXPECT_FLOAT_EQ(b0.localScale().x, start) << "the pulse keeps to game time";
+  platform::Time::setTimeScale(1);
+  seconds(1.0);
+  EXPECT_NEAR(b0.localScale().x, start * 1.1f, 0.01f);
+  seconds(1.0);
+  EXPECT_NEAR(b0.localScale().x, start, 0.01f) << "and back: a yoyo";
+  seconds(1.0);
+  EXPECT_NEAR(b0.localScale().x, start * 1.1f, 0.01f) << "for as long as it is on offer";
 }
 
 TEST_F(DailyBonusTest, ClaimingACoinBonusCountsTheCoinsUpAndStartsTheCountdownOnTheNextBonus) {
@@ -187,6 +212,27 @@ TEST_F(DailyBonusTest, TheUnlockBonusGivesTheSecondItemsAndNoCoins) {
   EXPECT_EQ(GameData::GetWeaponStatus(1), 1);
   EXPECT_EQ(GameData::Coins(), 10);
   EXPECT_TRUE(object("/Unlocked")->activeSelf());
+}
+
+TEST_F(DailyBonusTest, AMenuOpenedAgainLaterInTheRunMeasuresAgainButOffersOnlyAfterARelaunch) {
+  openMenu();
+  seconds(1.2);
+  bonus().GiveBonus(0);
+  seconds(2.5);
+  platform::WallClock::advance(30h);
+  platform::SceneManager::loadSceneImmediately(1);
+  platform::SceneManager::loadSceneImmediately(0);  // its time keeper is a duplicate
+  frames(1);
+  EXPECT_EQ(platform::findObjectsOfType<TimeManagement>(true).size(), 1u);
+  EXPECT_EQ(Constants::GetDailyBonusDontShowAgain(), 1) << "the duplicate measured a whole day";
+  EXPECT_EQ(TimeManagement::instance->bonusTimeDifference.days(), 0) << "the kept keeper's measurement stands";
+  seconds(1.5);
+  EXPECT_FALSE(dialogOpen());
+  EXPECT_EQ(interactable(), "0000000");
+  relaunchAfter(0s);
+  seconds(1.2);
+  EXPECT_TRUE(dialogOpen());
+  EXPECT_EQ(interactable(), "0100000");
 }
 
 TEST_F(DailyBonusTest, AClockMovedBackOffersNothing) {
