@@ -109,7 +109,7 @@ class Reporter {
 
 Where at(const std::string& file, const YAML::Node& n) { return {file, n.Mark()}; }
 
-// ---------------------------------------------------------------- parsing into specs
+// ---------------------------------------------------------------- parsing into descs
 
 const std::set<std::string> kObjectKeys = {"name", "id", "tag", "layer", "active", "position", "rotation",
                                            "scale", "rect", "components", "children", "template"};
@@ -156,16 +156,16 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
   }
   std::string guessName = n["name"] && n["name"].IsScalar() ? n["name"].Scalar() : "";
   std::string path = parentPath + "/" + (guessName.empty() ? "?" : guessName);
-  ObjectSpec spec;
+  ObjectSpec desc;
   if (n["template"]) {
     if (!n["template"].IsScalar()) {
       r.add(at(file, n["template"]), path, "", "template", "expected a template name");
     } else {
       std::string t = n["template"].Scalar();
       if (t.rfind("template:", 0) == 0) t = t.substr(9);
-      parseTemplateBase(t, n["template"], file, path == parentPath + "/?" ? parentPath + "/(template " + t + ")" : path, spec, r, depth);
+      parseTemplateBase(t, n["template"], file, path == parentPath + "/?" ? parentPath + "/(template " + t + ")" : path, desc, r, depth);
     }
-    if (guessName.empty()) path = parentPath + "/" + spec.name;
+    if (guessName.empty()) path = parentPath + "/" + desc.name;
   }
   ObjectSpec own;
   own.where = at(file, n);
@@ -253,8 +253,8 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
     }
   }
   if (n["template"]) {
-    mergeInto(spec, std::move(own));
-    out = std::move(spec);
+    mergeInto(desc, std::move(own));
+    out = std::move(desc);
   } else {
     out = std::move(own);
   }
@@ -262,7 +262,7 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
 }
 
 // Points `dst` at `src`'s node. Assigning one YAML::Node to another writes the value through
-// into the node `dst` refers to (the template's own tree), so specs never assign nodes: they
+// into the node `dst` refers to (the template's own tree), so descs never assign nodes: they
 // rebind, and their vectors only ever grow (growth moves by construction, never by assignment).
 void rebind(YAML::Node& dst, const YAML::Node& src) {
   dst.~Node();
@@ -318,26 +318,26 @@ class Builder final : public LoadContext {
  public:
   explicit Builder(Reporter& r) : r_(r) {}
 
-  GameObject* build(const ObjectSpec& spec, Transform* parent, const std::string& parentPath) {
-    GameObject* o = GameObject::create(spec.name, parent);
-    std::string path = parentPath + "/" + spec.name;
+  GameObject* build(const ObjectSpec& desc, Transform* parent, const std::string& parentPath) {
+    GameObject* o = GameObject::create(desc.name, parent);
+    std::string path = parentPath + "/" + desc.name;
     built_.push_back(o);
     if (!parent) roots_.push_back(o);
     paths_.emplace(path, o);
-    if (!spec.id.empty()) {
-      if (ids_.count(spec.id)) r_.add(spec.where, path, "", "id", "id '" + spec.id + "' is used twice in this file");
-      ids_[spec.id] = o;
-      SceneBuilder::setSceneId(o, spec.id);
+    if (!desc.id.empty()) {
+      if (ids_.count(desc.id)) r_.add(desc.where, path, "", "id", "id '" + desc.id + "' is used twice in this file");
+      ids_[desc.id] = o;
+      SceneBuilder::setSceneId(o, desc.id);
     }
-    if (spec.tag) o->setTag(*spec.tag);
-    if (spec.layer) o->setLayer(*spec.layer);
-    if (spec.active) SceneBuilder::setActiveSelf(o, *spec.active);
+    if (desc.tag) o->setTag(*desc.tag);
+    if (desc.layer) o->setLayer(*desc.layer);
+    if (desc.active) SceneBuilder::setActiveSelf(o, *desc.active);
     Transform& t = o->transform();
-    if (spec.position) t.setLocalPosition(*spec.position);
-    if (spec.rotation) t.setLocalEulerAngles(*spec.rotation);
-    if (spec.scale) t.setLocalScale(*spec.scale);
-    for (auto& cs : spec.components) addComponent(*o, cs, path);
-    for (auto& child : spec.children) build(child, &t, path);
+    if (desc.position) t.setLocalPosition(*desc.position);
+    if (desc.rotation) t.setLocalEulerAngles(*desc.rotation);
+    if (desc.scale) t.setLocalScale(*desc.scale);
+    for (auto& cs : desc.components) addComponent(*o, cs, path);
+    for (auto& child : desc.children) build(child, &t, path);
     return o;
   }
 
@@ -523,7 +523,7 @@ std::string readFile(const std::string& file, Reporter& r) {
   return ss.str();
 }
 
-// Builds specs inside an engine batch so nothing wakes; on any problem the staged objects go.
+// Builds descs inside an engine batch so nothing wakes; on any problem the staged objects go.
 struct Staged {
   std::vector<Ref<GameObject>> roots;
   bool committed = false;
@@ -534,12 +534,12 @@ struct Staged {
   }
 };
 
-std::shared_ptr<Staged> stage(const std::vector<ObjectSpec>& specs, Reporter& r) {
+std::shared_ptr<Staged> stage(const std::vector<ObjectSpec>& descs, Reporter& r) {
   Engine& e = Engine::current();
   auto staged = std::make_shared<Staged>();
   e.beginBatch();
   Builder b(r);
-  for (auto& s : specs) b.build(s, nullptr, "");
+  for (auto& s : descs) b.build(s, nullptr, "");
   b.resolve();
   for (GameObject* o : b.roots()) {
     SceneBuilder::unroot(o);
@@ -557,9 +557,9 @@ std::function<void()> prepareFile(const std::string& file) {
   if (!r.list.empty()) throw SceneFileError(r.list);
   YAML::Node root = parseYaml(text, file, r);
   if (!r.list.empty()) throw SceneFileError(r.list);
-  auto specs = parseDocument(root, file, r);
+  auto descs = parseDocument(root, file, r);
   if (!r.list.empty()) throw SceneFileError(r.list);
-  auto staged = stage(specs, r);
+  auto staged = stage(descs, r);
   if (!r.list.empty()) throw SceneFileError(r.list);  // `staged` discards its objects
   return [staged] {
     staged->committed = true;
@@ -573,9 +573,9 @@ std::vector<GameObject*> buildFromString(std::string_view yaml, std::string_view
   std::string file(fileName);
   YAML::Node root = parseYaml(yaml, file, r);
   if (!r.list.empty()) throw SceneFileError(r.list);
-  auto specs = parseDocument(root, file, r);
+  auto descs = parseDocument(root, file, r);
   if (!r.list.empty()) throw SceneFileError(r.list);
-  auto staged = stage(specs, r);
+  auto staged = stage(descs, r);
   if (!r.list.empty()) throw SceneFileError(r.list);
   Engine& e = Engine::current();
   e.beginBatch();
@@ -592,13 +592,13 @@ std::vector<GameObject*> buildFromString(std::string_view yaml, std::string_view
 
 GameObject* instantiateTemplate(const Template& tpl, Transform* parent) {
   Reporter r;
-  ObjectSpec spec;
-  parseObject(tpl.root(), tpl.file(), "", spec, r, 0);
+  ObjectSpec desc;
+  parseObject(tpl.root(), tpl.file(), "", desc, r, 0);
   if (!r.list.empty()) throw SceneFileError(r.list);
   Engine& e = Engine::current();
   e.beginBatch();
   Builder b(r);
-  GameObject* o = b.build(spec, parent, "");
+  GameObject* o = b.build(desc, parent, "");
   b.resolve();
   if (!r.list.empty()) {
     SceneBuilder::discard(o);
@@ -615,9 +615,9 @@ std::vector<Diagnostic> checkFile(const std::string& file) {
   if (!r.list.empty()) return r.list;
   YAML::Node root = parseYaml(text, file, r);
   if (!r.list.empty()) return r.list;
-  auto specs = parseDocument(root, file, r);
+  auto descs = parseDocument(root, file, r);
   if (!r.list.empty()) return r.list;
-  { auto staged = stage(specs, r); }  // built and thrown away: only the problems matter
+  { auto staged = stage(descs, r); }  // built and thrown away: only the problems matter
   return r.list;
 }
 

@@ -170,9 +170,9 @@ const ClipSpec* findClip(std::string_view name) {
 }
 
 std::vector<int16_t> synthesize(std::string_view name) {
-  const ClipSpec* spec = findClip(name);
-  if (!spec) return {};
-  std::vector<float> wave = make(name, spec->length);
+  const ClipSpec* clip = findClip(name);
+  if (!clip) return {};
+  std::vector<float> wave = make(name, clip->length);
   float peak = 0;
   for (float s : wave) peak = std::max(peak, std::abs(s));
   float gain = peak > 0 ? 0.89f / peak : 0;  // normalise to about -1 dBFS
@@ -180,7 +180,7 @@ std::vector<int16_t> synthesize(std::string_view name) {
   for (std::size_t i = 0; i < wave.size(); ++i) {
     float s = wave[i] * gain;
     // Loops stay as they are; one-shots end with a short fade so the last sample is silent.
-    if (!spec->loops) s *= std::min(1.0f, static_cast<float>(wave.size() - 1 - i) / (0.005f * kSampleRate));
+    if (!clip->loops) s *= std::min(1.0f, static_cast<float>(wave.size() - 1 - i) / (0.005f * kSampleRate));
     out[i] = static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767));
   }
   return out;

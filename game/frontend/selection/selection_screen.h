@@ -51,7 +51,7 @@ class SelectionScreen : public platform::Behaviour, public RewardedVideoListenre
   virtual platform::GameObject* rightPanel() const = 0;
   virtual void beforeBuying() {}
 
-  // Shows model and specification panel k - 1 only.
+  // Shows model and details panel k - 1 only.
   void showModel();
   int priceOf(int k) const;
   // The camera drag of the vehicle screens; `turnCamera` also turns the view and fades the interface.
