@@ -98,9 +98,22 @@ void LevelsHandler::LevelStatus() {
     }
     startRoutine(NativeSizeNextFrame());
   }
-  if (c == kOpenModesChapter || a >= kMaxUnlockOffers)
-    for (auto& offer : unlockLevels)
-      if (offer) offer->setActive(false);
+  // The offers leave the open modes and a chapter with every level playable. They come back for
+  // a chapter that still has levels to unlock: otherwise one visit to either would take them
+  // away from every chapter until the scene loads again. Only offers this refresh hid return.
+  const bool hideOffers = c == kOpenModesChapter || a >= kMaxUnlockOffers;
+  offersHidden_.resize(unlockLevels.size(), false);
+  for (std::size_t i = 0; i < unlockLevels.size(); ++i) {
+    platform::GameObject* offer = unlockLevels[i].get();
+    if (!offer) continue;
+    if (hideOffers) {
+      if (offer->activeSelf()) offersHidden_[i] = true;
+      offer->setActive(false);
+    } else if (offersHidden_[i]) {
+      offer->setActive(true);
+      offersHidden_[i] = false;
+    }
+  }
 }
 
 void LevelsHandler::CardAnimation(platform::ui::Button& card) {

@@ -48,6 +48,10 @@ class LevelsHandler : public platform::Behaviour, public RewardedVideoListenrer 
   void CardAnimation(platform::ui::Button& card);
   platform::Routine NativeSizeNextFrame();
   platform::Routine LevelStart(int sceneIndex);
+
+  // Per entry of unlockLevels: hidden by a refresh (open modes or every level playable) and
+  // due back on the next refresh of a chapter with levels left to unlock.
+  std::vector<bool> offersHidden_;
 };
 
 }  // namespace game

@@ -150,6 +150,23 @@ TEST_F(LevelSelectTest, ARewardedVideoUnlocksExactlyOneMoreLevelUntilTen) {
   EXPECT_FALSE(object("/LevelScreen/Offer2")->activeSelf());
 }
 
+TEST_F(LevelSelectTest, TheUnlockOffersComeBackForAChapterWithLevelsLeftToUnlock) {
+  GameData::UnlockLevel(1, 10);
+  open();
+  object("/LevelScreen/Offer2")->setActive(false);  // one the scene keeps hidden stays hidden
+  struct Step {
+    int chapter;
+    bool offered;
+  } steps[] = {{3, false}, {0, true}, {1, false}, {2, true}, {2, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE("chapter " + std::to_string(s.chapter));
+    levels().SelectChapter(s.chapter);
+    EXPECT_EQ(object("/LevelScreen/Offer1")->activeSelf(), s.offered);
+    EXPECT_FALSE(object("/LevelScreen/Offer2")->activeSelf());
+    levels().BackToModeSelection();
+  }
+}
+
 TEST_F(LevelSelectTest, MoreUnlockedLevelsThanCardsEnableEveryCard) {
   GameData::UnlockLevel(0, 7);
   open(4);
