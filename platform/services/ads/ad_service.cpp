@@ -155,7 +155,10 @@ std::shared_ptr<detail::Unit> Service::createUnit(Format format, std::string uni
                  size.fullWidthAdaptive ? "full-width adaptive" : std::to_string(size.width) + "x" + std::to_string(size.height),
                  position == AdPosition::Top ? "top" : "bottom");
   } else {
-    log::infof("ads: {} {} created for {}", formatName(format), unit->id, unit->unitId);
+    if (unit->unitId.empty())  // a rewarded video names its unit with each load
+      log::infof("ads: {} {} created", formatName(format), unit->id);
+    else
+      log::infof("ads: {} {} created for {}", formatName(format), unit->id, unit->unitId);
   }
   return unit;
 }
