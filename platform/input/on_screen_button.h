@@ -1,6 +1,8 @@
 #pragma once
 // A named button of the touch layout: held while a press on its area lasts, so the game reads
-// it through Input::getButton / getButtonDown / getButtonUp like any other control.
+// it through Input::getButton / getButtonDown / getButtonUp like any other control. It belongs
+// to the finger that pressed it until that finger lifts; other fingers neither press nor
+// release it meanwhile.
 //
 // Scene data (the object needs a raycast-target Image for its area):
 //   - type: OnScreenButton
@@ -17,6 +19,8 @@ class OnScreenButton final : public Behaviour, public ui::PointerHandler {
   std::string buttonName;
 
   bool held() const { return held_; }
+  // The pointer holding it, while held.
+  ui::PointerId pointer() const { return pointer_; }
 
   void onPointerDown(const ui::PointerEvent& e) override;
   void onPointerUp(const ui::PointerEvent& e) override;
@@ -28,7 +32,10 @@ class OnScreenButton final : public Behaviour, public ui::PointerHandler {
   static void describe(Describe<OnScreenButton>& d);
 
  private:
+  void release();
+
   bool held_ = false;
+  ui::PointerId pointer_ = ui::kPrimaryPointer;
   std::string heldName_;  // the name pressed, should the scene rename it meanwhile
 };
 

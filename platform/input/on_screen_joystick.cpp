@@ -11,16 +11,20 @@
 namespace platform {
 
 void OnScreenJoystick::onPointerDown(const ui::PointerEvent& e) {
+  if (held_ && e.pointerId != pointer_) return;  // another finger has it
   held_ = true;
+  pointer_ = e.pointerId;
   moveTo(e.position);
   writePressing();
 }
 
 void OnScreenJoystick::onDrag(const ui::PointerEvent& e) {
-  if (held_) moveTo(e.position);
+  if (held_ && e.pointerId == pointer_) moveTo(e.position);
 }
 
-void OnScreenJoystick::onPointerUp(const ui::PointerEvent&) { release(); }
+void OnScreenJoystick::onPointerUp(const ui::PointerEvent& e) {
+  if (e.pointerId == pointer_) release();
+}
 
 void OnScreenJoystick::moveTo(vec2 screen) {
   auto* rt = getComponent<ui::RectTransform>();

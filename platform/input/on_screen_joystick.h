@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen stick of the touch layout. A press on its area grabs it; dragging moves the
 // handle up to `movementRange` canvas units from the centre and writes the two named axes
-// (each -1..1, the pair inside the unit circle); letting go returns both to 0.
+// (each -1..1, the pair inside the unit circle); letting go returns both to 0. The stick follows
+// only the finger that grabbed it: other fingers on the screen neither move nor release it.
 //
 // The movement stick also tells the progress store whether it is held: key "prsssing" reads 1
 // while it is held and 0 otherwise. It checks once a frame and writes only when the stored value
@@ -37,6 +38,8 @@ class OnScreenJoystick final : public Behaviour, public ui::PointerHandler {
 
   bool held() const { return held_; }
   vec2 value() const { return value_; }
+  // The pointer holding it, while held.
+  ui::PointerId pointer() const { return pointer_; }
 
   void onPointerDown(const ui::PointerEvent& e) override;
   void onDrag(const ui::PointerEvent& e) override;
@@ -55,6 +58,7 @@ class OnScreenJoystick final : public Behaviour, public ui::PointerHandler {
   void writePressing();
 
   bool held_ = false;
+  ui::PointerId pointer_ = ui::kPrimaryPointer;
   vec2 value_{0};
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/event_system.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -12,20 +13,42 @@ namespace platform::ui {
 
 namespace {
 
-struct PointerState {
+struct Pointer {
   vec2 position{0};
   vec2 pressPosition{0};
   bool held = false;
   uint64_t downFrame = 0;
   uint64_t upFrame = 0;
   Ref<Component> pressed;
-  std::vector<std::pair<int, std::function<void(PointerPhase, vec2)>>> listeners;
+};
+
+using Listener = std::function<void(PointerPhase, vec2, PointerId)>;
+
+struct PointerState {
+  std::map<PointerId, Pointer> pointers;
+  std::vector<std::pair<int, Listener>> listeners;
   int nextToken = 0;
 };
 
 PointerState& state() {
   static PointerState s;
   return s;
+}
+
+// Made on first use; entries are never erased outside reset, so references stay good while
+// handlers run.
+Pointer& pointer(PointerId id) { return state().pointers[id]; }
+
+const Pointer* findPointer(PointerId id) {
+  auto it = state().pointers.find(id);
+  return it == state().pointers.end() ? nullptr : &it->second;
+}
+
+// Whether a pointer other than `id` holds this handler now.
+bool heldByAnother(PointerId id, const Component* handler) {
+  for (auto& [other, p] : state().pointers)
+    if (other != id && p.held && p.pressed.get() == handler) return true;
+  return false;
 }
 
 uint64_t frameNow() { return Engine::exists() ? Engine::current().clock().frameCount : 0; }
@@ -80,20 +103,21 @@ void deliver(Component* c, const char* site, F&& f) {
   Engine::current().guard(c, site, [&] { f(*h); });
 }
 
-void notify(PointerPhase phase, vec2 p) {
+void notify(PointerPhase phase, vec2 p, PointerId id) {
   auto copy = state().listeners;
   for (auto& [token, fn] : copy) {
-    if (Engine::exists()) Engine::current().guard(nullptr, "pointer listener", [&] { fn(phase, p); });
-    else fn(phase, p);
+    if (Engine::exists()) Engine::current().guard(nullptr, "pointer listener", [&] { fn(phase, p, id); });
+    else fn(phase, p, id);
   }
 }
 
-PointerEvent eventAt(vec2 p, GameObject* hit, vec2 delta = vec2(0)) {
+PointerEvent eventAt(PointerId id, vec2 p, GameObject* hit, vec2 delta = vec2(0)) {
   PointerEvent e;
   e.position = p;
-  e.pressPosition = state().pressPosition;
+  e.pressPosition = pointer(id).pressPosition;
   e.delta = delta;
   e.hit = hit;
+  e.pointerId = id;
   return e;
 }
 
@@ -114,8 +138,11 @@ Graphic* EventSystem::raycast(vec2 p) {
   return nullptr;
 }
 
-void EventSystem::pointerDown(vec2 p) {
-  PointerState& s = state();
+void EventSystem::pointerDown(PointerId id, vec2 p) {
+  // A down without the up before it (a lost release): let the earlier press go first, or its
+  // handler would stay held.
+  if (pointer(id).held) pointerUp(id, pointer(id).position);
+  Pointer& s = pointer(id);
   s.position = s.pressPosition = p;
   s.held = true;
   s.downFrame = frameNow();
@@ -124,24 +151,27 @@ void EventSystem::pointerDown(vec2 p) {
     Graphic* g = raycast(p);
     GameObject* hit = g ? &g->gameObject() : nullptr;
     Component* h = handlerFor(hit);
+    // A control another finger holds stays with that finger.
+    if (h && heldByAnother(id, h)) h = nullptr;
     s.pressed = h;
-    deliver(h, "onPointerDown", [&](PointerHandler& x) { x.onPointerDown(eventAt(p, hit)); });
+    deliver(h, "onPointerDown", [&](PointerHandler& x) { x.onPointerDown(eventAt(id, p, hit)); });
   }
-  notify(PointerPhase::Down, p);
+  notify(PointerPhase::Down, p, id);
 }
 
-void EventSystem::pointerMove(vec2 p) {
-  PointerState& s = state();
+void EventSystem::pointerMove(PointerId id, vec2 p) {
+  Pointer& s = pointer(id);
   vec2 delta = p - s.position;
   s.position = p;
   if (s.held && Engine::exists())
-    if (Component* h = s.pressed.get()) deliver(h, "onDrag", [&](PointerHandler& x) { x.onDrag(eventAt(p, nullptr, delta)); });
-  notify(PointerPhase::Move, p);
+    if (Component* h = s.pressed.get())
+      deliver(h, "onDrag", [&](PointerHandler& x) { x.onDrag(eventAt(id, p, nullptr, delta)); });
+  notify(PointerPhase::Move, p, id);
 }
 
-void EventSystem::pointerUp(vec2 p) {
-  PointerState& s = state();
-  if (p != s.position) pointerMove(p);
+void EventSystem::pointerUp(PointerId id, vec2 p) {
+  if (p != pointer(id).position) pointerMove(id, p);
+  Pointer& s = pointer(id);
   s.position = p;
   bool wasHeld = s.held;
   s.held = false;
@@ -153,26 +183,52 @@ void EventSystem::pointerUp(vec2 p) {
     GameObject* hit = g ? &g->gameObject() : nullptr;
     Component* under = handlerFor(hit);
     if (Component* h = pressed.get()) {
-      deliver(h, "onPointerUp", [&](PointerHandler& x) { x.onPointerUp(eventAt(p, hit)); });
+      deliver(h, "onPointerUp", [&](PointerHandler& x) { x.onPointerUp(eventAt(id, p, hit)); });
       // The up handler may have hidden or destroyed it; a click needs it still there.
       if (pressed.get() == under && under && dynamic_cast<PointerHandler*>(under)->acceptsPointer())
-        deliver(under, "onPointerClick", [&](PointerHandler& x) { x.onPointerClick(eventAt(p, hit)); });
+        deliver(under, "onPointerClick", [&](PointerHandler& x) { x.onPointerClick(eventAt(id, p, hit)); });
     }
   }
-  notify(PointerPhase::Up, p);
+  notify(PointerPhase::Up, p, id);
 }
 
-vec2 EventSystem::pointerPosition() { return state().position; }
-bool EventSystem::pointerHeld() { return state().held; }
-uint64_t EventSystem::pointerDownFrame() { return state().downFrame; }
-uint64_t EventSystem::pointerUpFrame() { return state().upFrame; }
-bool EventSystem::isPointerOverGameObject() { return Engine::exists() && raycast(state().position) != nullptr; }
-GameObject* EventSystem::pressedObject() {
-  Component* c = state().pressed.get();
+vec2 EventSystem::pointerPosition(PointerId id) {
+  const Pointer* p = findPointer(id);
+  return p ? p->position : vec2(0);
+}
+bool EventSystem::pointerHeld(PointerId id) {
+  const Pointer* p = findPointer(id);
+  return p && p->held;
+}
+std::vector<PointerId> EventSystem::heldPointers() {
+  std::vector<PointerId> out;
+  for (auto& [id, p] : state().pointers)
+    if (p.held) out.push_back(id);
+  return out;
+}
+uint64_t EventSystem::pointerDownFrame(PointerId id) {
+  const Pointer* p = findPointer(id);
+  return p ? p->downFrame : 0;
+}
+uint64_t EventSystem::pointerUpFrame(PointerId id) {
+  const Pointer* p = findPointer(id);
+  return p ? p->upFrame : 0;
+}
+bool EventSystem::isPointerOverGameObject(PointerId id) {
+  return Engine::exists() && raycast(pointerPosition(id)) != nullptr;
+}
+GameObject* EventSystem::pressedObject(PointerId id) {
+  const Pointer* p = findPointer(id);
+  Component* c = p ? p->pressed.get() : nullptr;
   return c ? &c->gameObject() : nullptr;
 }
 
 int EventSystem::addListener(std::function<void(PointerPhase, vec2)> fn) {
+  return addListener([fn = std::move(fn)](PointerPhase phase, vec2 p, PointerId id) {
+    if (id == kPrimaryPointer) fn(phase, p);
+  });
+}
+int EventSystem::addListener(std::function<void(PointerPhase, vec2, PointerId)> fn) {
   state().listeners.push_back({++state().nextToken, std::move(fn)});
   return state().nextToken;
 }
@@ -180,12 +236,6 @@ void EventSystem::removeListener(int token) {
   std::erase_if(state().listeners, [token](auto& l) { return l.first == token; });
 }
 
-void EventSystem::reset() {
-  PointerState& s = state();
-  s.position = s.pressPosition = vec2(0);
-  s.held = false;
-  s.downFrame = s.upFrame = 0;
-  s.pressed.reset();
-}
+void EventSystem::reset() { state().pointers.clear(); }
 
 }  // namespace platform::ui

@@ -1,14 +1,18 @@
 #pragma once
-// The pointer for the interface: the input layer (touch, mouse) and scenario scripts feed it
+// The pointers for the interface: the input layer (touch, mouse) and scenario scripts feed it
 // positions in screen pixels — bottom-left origin, y up, as RectTransform::screenRect — and
-// it finds what is under the pointer and tells the widgets.
+// it finds what is under each pointer and tells the widgets.
 //
 // Hit-testing picks the top-most raycast target: canvases in draw order (camera and world
 // canvases first, overlays last; then ascending sortingOrder; then scene order), and inside a
 // canvas later siblings and children over earlier ones. Hidden objects, disabled graphics,
 // graphics with raycastTarget off and graphics under a canvas group that does not block
 // raycasts are passed over. A press goes to the first pointer handler on the hit object or
-// above it; a click is a press and a release on the same handler.
+// above it; a click is a press and a release of the same pointer on the same handler.
+//
+// Pointers are told apart by id (PointerId, pointer.h). Each pointer holds at most one handler
+// and a handler is held by at most one pointer: a second finger pressing a handler another
+// finger holds presses nothing. The calls without an id are pointer 0, the primary pointer.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,30 +32,38 @@ enum class PointerPhase { Down, Move, Up };
 
 class EventSystem {
  public:
-  static void pointerDown(vec2 screen);
-  static void pointerMove(vec2 screen);
-  static void pointerUp(vec2 screen);
+  static void pointerDown(vec2 screen) { pointerDown(kPrimaryPointer, screen); }
+  static void pointerMove(vec2 screen) { pointerMove(kPrimaryPointer, screen); }
+  static void pointerUp(vec2 screen) { pointerUp(kPrimaryPointer, screen); }
+  // A down for a pointer that is already down first lets its earlier press go (an up, no click).
+  static void pointerDown(PointerId id, vec2 screen);
+  static void pointerMove(PointerId id, vec2 screen);
+  static void pointerUp(PointerId id, vec2 screen);
 
-  // The state as last fed, for the input layer and game code.
-  static vec2 pointerPosition();
-  static bool pointerHeld();
+  // The state as last fed, for the input layer and game code; without an id, pointer 0.
+  static vec2 pointerPosition(PointerId id = kPrimaryPointer);
+  static bool pointerHeld(PointerId id = kPrimaryPointer);
+  // The ids of the pointers down now, ascending.
+  static std::vector<PointerId> heldPointers();
   // Frame numbers (Time::frameCount) of the last press and release; 0 before the first.
-  static uint64_t pointerDownFrame();
-  static uint64_t pointerUpFrame();
+  static uint64_t pointerDownFrame(PointerId id = kPrimaryPointer);
+  static uint64_t pointerUpFrame(PointerId id = kPrimaryPointer);
 
   // The top-most raycast target at a screen point, or null.
   static Graphic* raycast(vec2 screen);
   // Every raycast target at the point, top-most first.
   static std::vector<Graphic*> raycastAll(vec2 screen);
-  static bool isPointerOverGameObject();
-  // The object whose handler took the current press, or null.
-  static GameObject* pressedObject();
+  static bool isPointerOverGameObject(PointerId id = kPrimaryPointer);
+  // The object whose handler took the pointer's current press, or null.
+  static GameObject* pressedObject(PointerId id = kPrimaryPointer);
 
-  // Sees every pointer event after the widgets have; returns a token for removeListener.
+  // Sees every event of pointer 0 after the widgets have; returns a token for removeListener.
   static int addListener(std::function<void(PointerPhase, vec2)> fn);
+  // Sees every event of every pointer, with its id.
+  static int addListener(std::function<void(PointerPhase, vec2, PointerId)> fn);
   static void removeListener(int token);
 
-  // Forgets the pointer (engine teardown, tests).
+  // Forgets every pointer (engine teardown, tests).
   static void reset();
 };
 

@@ -81,12 +81,20 @@ void addScenarioCommands() {
     ctx.runFrames(1);
     EventSystem::pointerUp(p);
   });
-  scenario::addCommand("pointer", "pointer down|up|move X Y", [](scenario::Context&, const scenario::Args& a) {
-    if (a.size() != 3) throw scenario::ScriptError("usage: pointer down|up|move X Y");
+  // A fourth word picks the pointer, so a script can hold a second finger: "pointer down X Y 1".
+  scenario::addCommand("pointer", "pointer down|up|move X Y [ID]", [](scenario::Context&, const scenario::Args& a) {
+    if (a.size() != 3 && a.size() != 4) throw scenario::ScriptError("usage: pointer down|up|move X Y [ID]");
     vec2 p = point(a, 1);
-    if (a[0] == "down") EventSystem::pointerDown(p);
-    else if (a[0] == "up") EventSystem::pointerUp(p);
-    else if (a[0] == "move") EventSystem::pointerMove(p);
+    PointerId id = kPrimaryPointer;
+    if (a.size() == 4) {
+      const std::string& t = a[3];
+      auto r = std::from_chars(t.data(), t.data() + t.size(), id);
+      if (r.ec != std::errc() || r.ptr != t.data() + t.size() || id < 0)
+        throw scenario::ScriptError("pointer: expected a pointer id (0, 1, 2...), found '" + t + "'");
+    }
+    if (a[0] == "down") EventSystem::pointerDown(id, p);
+    else if (a[0] == "up") EventSystem::pointerUp(id, p);
+    else if (a[0] == "move") EventSystem::pointerMove(id, p);
     else throw scenario::ScriptError("pointer: expected down, up or move, found '" + a[0] + "'");
   });
 }

@@ -174,10 +174,10 @@ bool SdlInput::handle(const SDL_Event& e) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
       if (locked_) {
         Input::addPointerMotion({static_cast<float>(e.motion.xrel) * pixelScale_, -static_cast<float>(e.motion.yrel) * pixelScale_});
-      } else {
+      } else if (!fingerOnPrimary()) {
         vec2 at = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         Input::setPointerPosition(at);
-        ui::EventSystem::pointerMove(at);
+        ui::EventSystem::pointerMove(ui::kPrimaryPointer, at);
       }
       return true;
     case SDL_MOUSEBUTTONDOWN:
@@ -186,11 +186,16 @@ bool SdlInput::handle(const SDL_Event& e) {
       int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
       if (button < 0) return true;
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      if (!locked_) {
+      // While a finger is pointer 0 the mouse leaves the interface to it.
+      if (!locked_ && !fingerOnPrimary()) {
         vec2 at = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         Input::setPointerPosition(at);
         // The primary button is the interface's pointer, as a finger is on the phone.
-        if (button == 0) down ? ui::EventSystem::pointerDown(at) : ui::EventSystem::pointerUp(at);
+        if (button == 0) {
+          if (down) ui::EventSystem::pointerDown(ui::kPrimaryPointer, at);
+          else if (mousePressing_) ui::EventSystem::pointerUp(ui::kPrimaryPointer, at);
+          mousePressing_ = down;
+        }
       }
       mouseButton(button, down);
       return true;
@@ -198,26 +203,7 @@ bool SdlInput::handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL: Input::addScroll(static_cast<float>(e.wheel.y)); return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // The first finger down is the pointer (buttons, the on-screen joystick); it stays the
-      // pointer until it lifts.
-      long long finger = static_cast<long long>(e.tfinger.fingerId);
-      if (e.type == SDL_FINGERDOWN && primaryFinger_ < 0) primaryFinger_ = finger;
-      if (finger != primaryFinger_) return true;
-      vec2 at(e.tfinger.x * static_cast<float>(width_) * pixelScale_, (1 - e.tfinger.y) * static_cast<float>(height_) * pixelScale_);
-      Input::setPointerPosition(at);
-      if (e.type == SDL_FINGERDOWN) {
-        Input::setMouseButton(0, true, InputSource::Touch);
-        ui::EventSystem::pointerDown(at);
-      } else if (e.type == SDL_FINGERUP) {
-        Input::setMouseButton(0, false, InputSource::Touch);
-        ui::EventSystem::pointerUp(at);
-        primaryFinger_ = -1;
-      } else {
-        ui::EventSystem::pointerMove(at);
-      }
-      return true;
-    }
+    case SDL_FINGERUP: fingerEvent(e); return true;
     case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
@@ -283,6 +269,59 @@ bool SdlInput::handle(const SDL_Event& e) {
   }
 }
 
+bool SdlInput::fingerOnPrimary() const {
+  return std::any_of(fingers_.begin(), fingers_.end(), [](auto& f) { return f.second.pointer == ui::kPrimaryPointer; });
+}
+
+ui::PointerId SdlInput::freeFingerPointer() const {
+  if (!mousePressing_ && !fingerOnPrimary()) return ui::kPrimaryPointer;
+  std::set<ui::PointerId> taken;
+  for (auto& [key, f] : fingers_) taken.insert(f.pointer);
+  ui::PointerId id = 1;
+  while (taken.count(id)) ++id;
+  return id;
+}
+
+ui::PointerId SdlInput::pointerOfFinger(int64_t touchDevice, int64_t finger) const {
+  auto it = fingers_.find({touchDevice, finger});
+  return it == fingers_.end() ? -1 : it->second.pointer;
+}
+
+void SdlInput::fingerEvent(const SDL_Event& e) {
+  std::pair<int64_t, int64_t> key{static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId)};
+  vec2 at(e.tfinger.x * static_cast<float>(width_) * pixelScale_, (1 - e.tfinger.y) * static_cast<float>(height_) * pixelScale_);
+  auto it = fingers_.find(key);
+  if (e.type == SDL_FINGERDOWN) {
+    // A second down for a finger already down (its up was lost) starts a fresh press on the
+    // same pointer; the event system lets the old one go.
+    ui::PointerId id = it != fingers_.end() ? it->second.pointer : freeFingerPointer();
+    fingers_[key] = {id, at};
+    if (id == ui::kPrimaryPointer) {
+      Input::setPointerPosition(at);
+      Input::setMouseButton(0, true, InputSource::Touch);
+    }
+    ui::EventSystem::pointerDown(id, at);
+    return;
+  }
+  if (it == fingers_.end()) return;  // a finger that went down before we were listening
+  ui::PointerId id = it->second.pointer;
+  it->second.at = at;
+  if (id == ui::kPrimaryPointer) Input::setPointerPosition(at);
+  if (e.type == SDL_FINGERUP) {
+    fingers_.erase(it);
+    if (id == ui::kPrimaryPointer) Input::setMouseButton(0, false, InputSource::Touch);
+    ui::EventSystem::pointerUp(id, at);
+  } else {
+    ui::EventSystem::pointerMove(id, at);
+  }
+}
+
+void SdlInput::liftFingers() {
+  auto fingers = std::move(fingers_);
+  fingers_.clear();
+  for (auto& [key, f] : fingers) ui::EventSystem::pointerUp(f.pointer, f.at);
+}
+
 void SdlInput::poll() {
   bool wantLock = Input::cursorLocked();
   if (wantLock != locked_) {
@@ -296,14 +335,16 @@ void SdlInput::reset() {
   dpad_.clear();
   keysHeld_.clear();
   mouseHeld_.clear();
-  primaryFinger_ = -1;
+  fingers_.clear();
+  mousePressing_ = false;
 }
 
 void SdlInput::focusLost() {
   // Keys let go while another window has focus never send their release here.
   keysHeld_.clear();
   mouseHeld_.clear();
-  primaryFinger_ = -1;
+  // Nor do fingers: lift them, so the stick centres and touch buttons let go.
+  liftFingers();
   for (InputSource s : {InputSource::Keyboard, InputSource::Mouse, InputSource::Touch}) Input::releaseAll(s);
 }
 

@@ -1,16 +1,24 @@
 #pragma once
 // Real input devices into the touch-controls layer: keyboard and mouse through the binding
-// table, touch fingers as the pointer, and gamepads through SDL's game-controller mapping.
+// table, touch fingers as the interface's pointers, and gamepads through SDL's game-controller
+// mapping.
+//
+// The mouse is pointer 0. Each finger is a pointer of its own: the first finger down takes
+// pointer 0 when the mouse is not pressing it, and is also what Input reports as the mouse
+// (position and button 0); further fingers take the lowest free id from 1 up.
 //
 // Bindings are settings "input.bindings.<control name>": a comma-separated list of key names
 // ("space", "left shift", "e") and mouse buttons ("mouse 0" primary, "mouse 1" secondary).
 // Axes bound to keys are "input.bindings.<axis>.negative" / ".positive".
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/ui/pointer.h"
 
 union SDL_Event;
 typedef struct _SDL_GameController SDL_GameController;
@@ -50,6 +58,8 @@ class SdlInput final : public InputBackend {
   void focusLost();
 
   int gamepadCount() const { return static_cast<int>(pads_.size()); }
+  // The interface pointer a finger on the screen is, or -1 when it is not down.
+  ui::PointerId pointerOfFinger(int64_t touchDevice, int64_t finger) const;
 
  private:
   void key(const std::string& name, bool down);
@@ -57,6 +67,10 @@ class SdlInput final : public InputBackend {
   void refreshAxes();
   vec2 toScreen(float x, float y) const;  // window coordinates, top-left origin
   void openPad(int deviceIndex);
+  void fingerEvent(const SDL_Event& e);
+  ui::PointerId freeFingerPointer() const;
+  bool fingerOnPrimary() const;
+  void liftFingers();
 
   std::vector<ButtonBinding> buttons_;
   std::vector<AxisBinding> axes_;
@@ -64,7 +78,12 @@ class SdlInput final : public InputBackend {
   std::set<int> mouseHeld_;
   std::set<int> dpad_;  // gamepad buttons held (the d-pad axes are made from them)
   std::map<int, SDL_GameController*> pads_;  // by joystick instance id
-  long long primaryFinger_ = -1;
+  struct Finger {
+    ui::PointerId pointer;
+    vec2 at;
+  };
+  std::map<std::pair<int64_t, int64_t>, Finger> fingers_;  // by touch device and finger id
+  bool mousePressing_ = false;  // the left button holds pointer 0
   int width_ = 1280, height_ = 720;
   float pixelScale_ = 1;
   bool locked_ = false;

@@ -110,4 +110,59 @@ TEST_F(OnScreenControls, TouchButtonIsANamedButton) {
   EXPECT_FALSE(Input::getButton("Fire")) << "a hidden button takes no press";
 }
 
+// Move with one thumb and fire with the other: neither finger disturbs the other's control.
+TEST_F(OnScreenControls, TwoFingersHoldTheStickAndAButtonApart) {
+  const ui::PointerId stickFinger = 1, fireFinger = 2;
+  auto* stick = GameObject::find("/Canvas/Stick")->getComponent<OnScreenJoystick>();
+  ui::EventSystem::pointerDown(stickFinger, {450, 300});
+  frames(1);
+  ASSERT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0.5f);
+
+  ui::EventSystem::pointerDown(fireFinger, {1500, 300});
+  ui::EventSystem::pointerMove(fireFinger, {1550, 250});
+  frames(1);
+  EXPECT_TRUE(Input::getButtonDown("Fire"));
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0.5f) << "the fire finger moved the stick";
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0);
+
+  ui::EventSystem::pointerMove(stickFinger, {400, 380});
+  frames(1);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0.8f);
+  EXPECT_TRUE(Input::getButton("Fire")) << "moving the stick let go of fire";
+
+  // A third finger landing on the held stick neither grabs nor releases it.
+  ui::EventSystem::pointerDown(3, {300, 300});
+  ui::EventSystem::pointerUp(3, {300, 300});
+  // Nor does an up from another finger reaching the stick itself.
+  stick->onPointerUp(ui::PointerEvent{.pointerId = fireFinger});
+  frames(1);
+  EXPECT_TRUE(stick->held());
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0.8f);
+
+  ui::EventSystem::pointerUp(fireFinger, {1550, 250});
+  frames(1);
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0.8f) << "letting go of fire moved the stick";
+  EXPECT_EQ(Store::getInt("prsssing"), 1);
+
+  // Fire again, then lift the stick finger: the stick centres, fire stays held.
+  ui::EventSystem::pointerDown(fireFinger, {1500, 300});
+  ui::EventSystem::pointerUp(stickFinger, {400, 380});
+  frames(1);
+  EXPECT_FALSE(stick->held());
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0);
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move Y"), 0);
+  EXPECT_EQ(Store::getInt("prsssing", -1), 0);
+  EXPECT_TRUE(Input::getButton("Fire"));
+  EXPECT_FALSE(Input::getButtonUp("Fire"));
+
+  // A down for the fire finger without its up (a lost release) lets fire go before the stick
+  // takes the new press.
+  ui::EventSystem::pointerDown(fireFinger, {450, 300});
+  frames(1);
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0.5f);
+  EXPECT_EQ(stick->pointer(), fireFinger);
+}
+
 }  // namespace

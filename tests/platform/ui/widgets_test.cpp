@@ -187,6 +187,49 @@ TEST_F(Widgets, ClicksNeedAnInteractableShownButtonAndDownAndUpOnIt) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"Named under"}));
 }
 
+// Two fingers at once: each press belongs to the pointer that made it.
+TEST_F(Widgets, EachPointerClicksWithItsOwnDownAndUp) {
+  scene_file::buildFromString(withIds(kOverlap));
+  const vec2 under{640, 360}, second{340, 360};
+  const PointerId a = 0, b = 1;
+
+  // Down of one pointer and up of another on the same button is no click.
+  EventSystem::pointerDown(a, under);
+  EventSystem::pointerUp(b, under);
+  EXPECT_TRUE(EventSystem::pointerHeld(a));
+  // A second finger on a button the first holds presses nothing, and its up clicks nothing.
+  EventSystem::pointerDown(b, under);
+  EXPECT_EQ(EventSystem::pressedObject(b), nullptr);
+  EXPECT_EQ(EventSystem::pressedObject(a), find("/Bottom/Under"));
+  EventSystem::pointerUp(b, under);
+  EXPECT_TRUE(calls().empty()) << calls().front();
+  EventSystem::pointerUp(a, under);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Named under"}));
+
+  // Two buttons held at once; each clicks on the up of its own pointer, in the order let go.
+  EventSystem::pointerDown(a, under);
+  EventSystem::pointerDown(b, second);
+  EXPECT_EQ(EventSystem::heldPointers(), (std::vector<PointerId>{a, b}));
+  EventSystem::pointerMove(a, {10, 10});  // a drags off its button and back: b's is untouched
+  EventSystem::pointerUp(b, second);
+  EventSystem::pointerUp(a, under);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Named under", "Named second", "Named under"}));
+  EXPECT_EQ(EventSystem::pointerPosition(b), second);
+  EXPECT_EQ(EventSystem::pointerPosition(), under) << "the calls without an id are pointer 0";
+
+  // Listeners: the id-less form hears pointer 0 only; the other form hears every pointer.
+  std::vector<PointerId> all;
+  int primaryOnly = 0;
+  int t1 = EventSystem::addListener([&](PointerPhase, vec2, PointerId id) { all.push_back(id); });
+  int t2 = EventSystem::addListener([&](PointerPhase, vec2) { ++primaryOnly; });
+  EventSystem::pointerDown(b, {5, 5});
+  EventSystem::pointerDown(a, {5, 5});
+  EventSystem::removeListener(t1);
+  EventSystem::removeListener(t2);
+  EXPECT_EQ(all, (std::vector<PointerId>{b, a}));
+  EXPECT_EQ(primaryOnly, 1);
+}
+
 TEST_F(Widgets, ButtonBindingsConvertArgumentsAndSurviveAFailingHandler) {
   scene_file::buildFromString(R"(
 objects:
@@ -405,6 +448,17 @@ TEST_F(Widgets, ScenarioClickTapAndPointerCommands) {
   EXPECT_FALSE(EventSystem::pointerHeld());
   EXPECT_EQ(EventSystem::pointerPosition(), vec2(940, 360));
   EXPECT_EQ(calls(), (std::vector<std::string>{"Named under", "Named second", "Named behind"}));
+
+  // A fourth word is the pointer: a second finger holds while the first taps.
+  run("pointer", {"down", "940", "360", "1"});
+  EXPECT_TRUE(EventSystem::pointerHeld(1));
+  EXPECT_FALSE(EventSystem::pointerHeld());
+  run("tap", {"340", "360"});
+  run("pointer", {"move", "950", "350", "1"});
+  run("pointer", {"up", "950", "350", "1"});
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Named under", "Named second", "Named behind", "Named second", "Named behind"}));
+  for (const char* bad : {"-1", "x", "1.5"}) EXPECT_THROW(run("pointer", {"down", "1", "2", bad}), scenario::ScriptError) << bad;
+  EXPECT_THROW(run("pointer", {"down", "1", "2", "3", "4"}), scenario::ScriptError);
 }
 
 TEST_F(Widgets, EveryComponentLoadsEveryFieldFromSceneData) {

@@ -2,8 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/settings.h"
+#include "platform/app/app.h"
 #include "platform/input/input.h"
+#include "platform/input/input_system.h"
+#include "platform/input/module.h"
+#include "platform/input/on_screen_button.h"
+#include "platform/input/on_screen_joystick.h"
+#include "platform/scene_file/scene_loader.h"
+#include "platform/store/store.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/module.h"
 #include "platform/window/sdl_input.h"
 #include "tests/support/engine_test.h"
 
@@ -57,6 +65,7 @@ class Devices : public precinct_test::EngineTest {
   }
   void finger(Uint32 type, SDL_FingerID id, float x, float y) {
     SDL_Event e{};
+    e.tfinger.touchId = 1;
     e.type = type;
     e.tfinger.fingerId = id;
     e.tfinger.x = x;
@@ -182,6 +191,100 @@ TEST_F(Devices, LosingFocusReleasesWhatWasHeld) {
   snap();
   EXPECT_FALSE(Input::getButton("Jump"));
   EXPECT_EQ(Input::getAxisRaw("Vertical"), 0);
+}
+
+// Two thumbs on the touch layout through the real event path: each finger is its own pointer,
+// the first is pointer 0 and Input's mouse, and neither disturbs the other's control.
+TEST_F(Devices, EveryFingerIsItsOwnPointer) {
+  ui::registerModule();
+  input::registerModule();
+  Store::use(nullptr);
+  App::setScreen({1280, 720, 96});
+  InputSystem system;
+  engine->addSystem(&system, InputSystem::kOrder);
+  // Canvas units are pixels: the stick is centred at (320, 360), fire at (960, 360).
+  scene_file::buildFromString(R"(
+- name: Canvas
+  components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+  children:
+    - name: Stick
+      rect: {anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [320, 360], sizeDelta: [200, 200]}
+      components: [{type: Image}, {type: OnScreenJoystick, movementRange: 100}]
+    - name: Fire
+      rect: {anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [960, 360], sizeDelta: [200, 200]}
+      components: [{type: Image}, {type: OnScreenButton, buttonName: Fire}]
+)");
+  frames(1);
+  auto* stick = GameObject::find("/Canvas/Stick")->getComponent<OnScreenJoystick>();
+  const float right50 = 0.25f + 50.0f / 1280;  // half the stick's range to the right
+
+  finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+  finger(SDL_FINGERDOWN, 8, 0.75f, 0.5f);
+  frames(1);
+  EXPECT_EQ(input->pointerOfFinger(1, 7), 0);
+  EXPECT_EQ(input->pointerOfFinger(1, 8), 1);
+  EXPECT_TRUE(stick->held());
+  EXPECT_TRUE(Input::getButtonDown("Fire"));
+  EXPECT_EQ(Input::mousePosition(), vec2(320, 360)) << "Input's mouse is the first finger";
+
+  finger(SDL_FINGERMOTION, 7, right50, 0.5f);
+  finger(SDL_FINGERMOTION, 8, 0.8f, 0.4f);
+  frames(1);
+  EXPECT_NEAR(Input::getAxisRaw("Horizontal"), 0.5f, 1e-4f);
+  EXPECT_NEAR(Input::getAxisRaw("Vertical"), 0, 1e-4f) << "the fire finger moved the stick";
+  EXPECT_TRUE(Input::getButton("Fire"));
+  EXPECT_NEAR(Input::mousePosition().x, 370, 1e-3f);
+
+  finger(SDL_FINGERUP, 8, 0.8f, 0.4f);
+  frames(1);
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+  EXPECT_NEAR(Input::getAxisRaw("Horizontal"), 0.5f, 1e-4f);
+  EXPECT_EQ(input->pointerOfFinger(1, 8), -1);
+
+  // Fire with a new finger, then lift the stick's: the stick centres, fire stays held.
+  finger(SDL_FINGERDOWN, 9, 0.75f, 0.5f);
+  EXPECT_EQ(input->pointerOfFinger(1, 9), 1) << "the lowest free id";
+  finger(SDL_FINGERUP, 7, right50, 0.5f);
+  frames(1);
+  EXPECT_FALSE(stick->held());
+  EXPECT_EQ(Input::getAxisRaw("Horizontal"), 0);
+  EXPECT_TRUE(Input::getMouseButtonUp(0));
+  EXPECT_TRUE(Input::getButton("Fire"));
+  EXPECT_FALSE(Input::getButtonUp("Fire"));
+
+  // Events of a finger that was never down are dropped; losing focus lifts every finger.
+  finger(SDL_FINGERMOTION, 42, 0.25f, 0.5f);
+  finger(SDL_FINGERUP, 42, 0.25f, 0.5f);
+  EXPECT_EQ(ui::EventSystem::heldPointers(), (std::vector<ui::PointerId>{1}));
+  input->focusLost();
+  frames(1);
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+  EXPECT_TRUE(ui::EventSystem::heldPointers().empty());
+  engine->removeSystem(&system);
+}
+
+// The mouse and a finger never share pointer 0: whichever presses first keeps it.
+TEST_F(Devices, TheMouseAndAFingerDoNotShareThePrimaryPointer) {
+  mouse(SDL_BUTTON_LEFT, true, 100, 700);
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  EXPECT_EQ(input->pointerOfFinger(1, 7), 1);
+  EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(100, 20));
+  mouse(SDL_BUTTON_LEFT, false, 100, 700);
+  finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  EXPECT_EQ(input->pointerOfFinger(1, 7), 0);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 10;
+  move.motion.y = 10;
+  input->handle(move);
+  mouse(SDL_BUTTON_LEFT, true, 10, 10);
+  EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(640, 360)) << "the mouse moved the finger's pointer";
+  mouse(SDL_BUTTON_LEFT, false, 10, 10);
+  EXPECT_TRUE(ui::EventSystem::pointerHeld());
+  finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+  EXPECT_FALSE(ui::EventSystem::pointerHeld());
 }
 
 }  // namespace
