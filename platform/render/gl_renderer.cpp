@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
@@ -187,47 +188,10 @@ struct GlRenderer::Impl {
     for (Program* p : {&mesh, &unlit, &sky}) glDeleteProgram(p->id);
   }
 
-  GLuint compile(GLenum kind, const std::string& body, std::string& error) {
-    std::string source = es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    source += body;
-    GLuint s = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char buffer[2048] = {};
-      glGetShaderInfoLog(s, sizeof buffer, nullptr, buffer);
-      error = std::string("shader does not compile: ") + buffer;
-      glDeleteShader(s);
-      return 0;
-    }
-    return s;
-  }
-
   bool link(Program& p, const std::string& vs, const std::string& fs, std::initializer_list<const char*> uniforms,
             std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    if (!v || !f) {
-      glDeleteShader(v);
-      return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char buffer[2048] = {};
-      glGetProgramInfoLog(p.id, sizeof buffer, nullptr, buffer);
-      error = std::string("shaders do not link: ") + buffer;
-      return false;
-    }
+    p.id = buildProgram(vs, fs, error);
+    if (!p.id) return false;
     int i = 0;
     for (const char* u : uniforms) p.uniforms[static_cast<std::size_t>(i++)] = glGetUniformLocation(p.id, u);
     return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/render/font_atlas.h"
+#include "platform/render/gl_program.h"
 
 namespace platform {
 namespace {
@@ -108,25 +109,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* body, std::string& error) {
-  std::string source = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-  source += body;
-  GLuint s = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("interface shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 UiBatch::UiBatch() = default;
@@ -141,23 +123,10 @@ UiBatch::~UiBatch() {
 bool UiBatch::init(std::string& error) {
   const char* fragments[3] = {kPlainFragment, kGlyphFragment, kShapeFragment};
   for (int k = 0; k < 3; ++k) {
-    GLuint v = compile(GL_VERTEX_SHADER, kVertex, error);
-    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fragments[k], error) : 0;
-    if (!v || !f) {
-      if (v) glDeleteShader(v);
-      return false;
-    }
     Program& p = programs_[static_cast<std::size_t>(k)];
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      error = "interface shaders do not link";
+    p.id = buildProgram(kVertex, fragments[k], error);
+    if (!p.id) {
+      error = "interface " + error;
       return false;
     }
     p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
