@@ -29,21 +29,15 @@
 #include "platform/store/store.h"
 #include "platform/tween/module.h"
 #include "platform/ui/module.h"
+#include "tests/support/app_test.h"
 
 namespace game::testing {
 
-class FrontEndTest : public ::testing::Test {
+class FrontEndTest : public precinct_test::AppTest {
  protected:
+  FrontEndTest() : AppTest("precinct-frontend") {}
   void SetUp() override {
-    platform::log::setEcho(false);
-    platform::Settings::clear();
-    platform::App::setHeadless(true);
-    platform::App::setScreen({});
-    dir = std::filesystem::temp_directory_path() /
-          ("precinct-frontend-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    platform::App::setDataDir(dir.string());
+    AppTest::SetUp();
     platform::store::registerModule();
     platform::ui::registerModule();
     platform::tween::registerModule();
@@ -63,29 +57,9 @@ class FrontEndTest : public ::testing::Test {
     boot();
   }
   void TearDown() override {
-    stop();
+    AppTest::TearDown();
     platform::App::setAddressOpener(nullptr);
-    std::filesystem::remove_all(dir);
-    platform::Settings::clear();
     platform::Assets::clear();
-  }
-  // A new process on the same data directory (class-level state and the run state start over).
-  void restart() {
-    stop();
-    boot();
-  }
-  void boot() {
-    engine = std::make_unique<platform::Engine>();
-    platform::scene_file::install();
-    platform::App::startModules();
-  }
-  void stop() {
-    if (!engine) return;
-    // The wall clock runs on across a relaunch, as it does for the game process.
-    auto wall = platform::WallClock::now();
-    platform::App::stopModules();
-    engine.reset();
-    platform::WallClock::set(wall);
   }
   static void clips() {
     platform::Assets::clear();
@@ -99,8 +73,6 @@ class FrontEndTest : public ::testing::Test {
   static platform::BuildEntry sceneOf(std::string name, std::string yaml) {
     return {std::move(name), "", [yaml] { platform::scene_file::buildFromString(yaml, "fixture.yaml"); }};
   }
-  void frames(int n) { engine->runFrames(n); }
-  void seconds(double s) { engine->runSeconds(s); }
   template <class T>
   T* find() { return platform::findObjectOfType<T>(true); }
   // An object by its path ("/Canvas/Dialog"), hidden ones included; fails the test when missing.
@@ -115,8 +87,6 @@ class FrontEndTest : public ::testing::Test {
   }
   static GameManager& gm() { return GameManager::Instance(); }
 
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Engine> engine;
   platform::log::Capture logs;
   std::vector<std::string> opened;  // addresses handed to the browser
 };

@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/scene_file/scene_loader.h"
+#include "tests/support/app_test.h"
 
 namespace game::testing {
 
@@ -29,35 +30,12 @@ class RewardScreen : public platform::Behaviour, public RewardedVideoListenrer {
   std::thread::id calledOn;
 };
 
-class ServicesFixture : public ::testing::Test {
+class ServicesFixture : public precinct_test::AppTest {
  protected:
+  ServicesFixture() : AppTest("precinct-services") {}
   void SetUp() override {
-    platform::log::setEcho(false);
-    platform::Settings::clear();
-    platform::App::setHeadless(true);
-    platform::App::setScreen({});
-    dir = std::filesystem::temp_directory_path() /
-          ("precinct-services-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    platform::App::setDataDir(dir.string());
+    AppTest::SetUp();
     game::services::registerModule();
-  }
-  void TearDown() override {
-    stop();
-    std::filesystem::remove_all(dir);
-    platform::Settings::clear();
-  }
-  // Boots with the settings set so far.
-  void boot() {
-    engine = std::make_unique<platform::Engine>();
-    platform::scene_file::install();
-    platform::App::startModules();
-  }
-  void stop() {
-    if (!engine) return;
-    platform::App::stopModules();
-    engine.reset();
   }
   AdmobMediationManager* loadManager(const std::string& fields = "") {
     platform::scene_file::buildFromString("objects:\n  - name: Ads\n    components:\n      - type: AdmobMediationManager\n" +
@@ -67,11 +45,6 @@ class ServicesFixture : public ::testing::Test {
   RewardScreen* screen(const char* name) {
     return platform::GameObject::create(name)->addComponent<RewardScreen>();
   }
-  void frames(int n) { engine->runFrames(n); }
-  void seconds(double s) { engine->runSeconds(s); }
-
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Engine> engine;
 };
 
 }  // namespace game::testing
