@@ -166,6 +166,7 @@ void loadFields(const TypeInfo& type, void* self, const YAML::Node& n, LoadConte
       throw FieldError("unknown field '" + key + "' of " + type.name + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"),
                        it->first.Mark());
     }
+    FieldScope nested(ctx, key);
     try {
       f->load(self, it->second, ctx);
     } catch (const FieldError& e) {

@@ -80,6 +80,22 @@ class LoadContext {
   virtual void deferReference(const YAML::Node& node, RefBinder bind) = 0;
   // Asset handles: "clip:click", "sprite:coin", "material:cat_1", "template:gangster".
   virtual const void* asset(std::string_view kind, std::string_view name, const YAML::Node& node) = 0;
+  // Marks the nested field or list item being loaded ("FXAudioSource", "[2]"), so a reference
+  // resolved later is reported at "SFX_Elements.FXAudioSource" rather than at the outer field.
+  virtual void enterField(std::string_view /*name*/) {}
+  virtual void exitField() {}
+};
+
+// Enters a nested field for as long as it lives.
+class FieldScope {
+ public:
+  FieldScope(LoadContext& ctx, std::string_view name) : ctx_(ctx) { ctx_.enterField(name); }
+  ~FieldScope() { ctx_.exitField(); }
+  FieldScope(const FieldScope&) = delete;
+  FieldScope& operator=(const FieldScope&) = delete;
+
+ private:
+  LoadContext& ctx_;
 };
 
 // Maps objects of a cloned subtree to their copies, so references inside it follow the copy.
@@ -287,6 +303,7 @@ struct FieldTraits<std::vector<T>> {
     f.resize(n.size());
     // Element addresses must stay put while references are pending, so size first, then fill.
     for (std::size_t i = 0; i < n.size(); ++i) {
+      FieldScope item(ctx, "[" + std::to_string(i) + "]");
       try {
         FieldTraits<T>::load(f[i], n[i], ctx);
       } catch (const FieldError& e) {

@@ -391,7 +391,13 @@ class Builder final : public LoadContext {
 
   // LoadContext
   void deferReference(const YAML::Node& node, RefBinder bind) override {
-    pending_.push_back({node, std::move(bind), {currentFile_, node.Mark()}, currentObject_, currentComponent_, currentField_});
+    std::string field = currentField_;
+    for (const std::string& part : nestedField_) field += (part.front() == '[' ? "" : ".") + part;
+    pending_.push_back({node, std::move(bind), {currentFile_, node.Mark()}, currentObject_, currentComponent_, field});
+  }
+  void enterField(std::string_view name) override { nestedField_.emplace_back(name); }
+  void exitField() override {
+    if (!nestedField_.empty()) nestedField_.pop_back();
   }
   const void* asset(std::string_view kind, std::string_view text, const YAML::Node& node) override {
     auto colon = text.find(':');
@@ -451,6 +457,7 @@ class Builder final : public LoadContext {
       currentObject_ = path;
       currentComponent_ = cs.type;
       currentField_ = f.name;
+      nestedField_.clear();
       try {
         fi->load(c, f.value, *this);
       } catch (const FieldError& e) {
@@ -469,6 +476,7 @@ class Builder final : public LoadContext {
   std::multimap<std::string, GameObject*> paths_;
   std::vector<PendingRef> pending_;
   std::string currentFile_, currentObject_, currentComponent_, currentField_;
+  std::vector<std::string> nestedField_;
 };
 
 // Top level: `objects: [...]` or one object.

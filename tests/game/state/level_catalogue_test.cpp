@@ -145,7 +145,7 @@ TEST_F(LevelCatalogue, BadLevelDataIsReportedWithFileObjectAndField) {
        {"levels.yaml", "SpawnPoint", "nowhere"}},
       {"objects: [{name: R, components: [{type: RecordHolder, SFX_Elements: {FXAudioSource: \"@m\"}}], "
        "children: [{name: M, id: m}]}]",
-       {"levels.yaml", "RecordHolder", "SFX_Elements", "AudioSource", "/R/M"}},
+       {"levels.yaml", "RecordHolder", "field SFX_Elements.FXAudioSource:", "AudioSource", "/R/M"}},
       {"objects: [{name: C, components: [{type: ChapterScript, levelArray: \"@x\"}]}]",
        {"levels.yaml", "/C", "ChapterScript", "levelArray", "list"}},
   };

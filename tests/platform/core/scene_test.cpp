@@ -19,6 +19,7 @@ struct Wiring : Behaviour {
   std::vector<int> prices;
   Asset<AudioClip> click;
   Asset<Template> spawn;
+  std::vector<Ref<GameObject>> probes;
   float speed = 1;
   static void describe(Describe<Wiring>& d) {
     d.field("dialog", &Wiring::dialog)
@@ -27,7 +28,8 @@ struct Wiring : Behaviour {
         .field("prices", &Wiring::prices)
         .field("click", &Wiring::click)
         .field("spawn", &Wiring::spawn)
-        .field("speed", &Wiring::speed);
+        .field("speed", &Wiring::speed)
+        .field("probes", &Wiring::probes);
   }
 };
 
@@ -145,13 +147,15 @@ TEST_F(SceneFiles, BrokenFilesSayWhereAndWhatWasExpected) {
       {"unknown component", "objects:\n  - name: A\n    components: [{type: Nope}]\n",
        "level.yaml:3:18: object /A, component Nope: unknown component type 'Nope'"},
       {"unknown field", "objects:\n  - name: A\n    components: [{type: Wiring, sped: 3}]\n",
-       "level.yaml:3:33: object /A, component Wiring, field sped: unknown field 'sped' (fields: dialog, probe, spot, prices, click, spawn, speed)"},
+       "level.yaml:3:33: object /A, component Wiring, field sped: unknown field 'sped' (fields: dialog, probe, spot, prices, click, spawn, speed, probes)"},
       {"wrong type", "objects:\n  - name: A\n    components: [{type: Wiring, speed: fast}]\n",
        "level.yaml:3:40: object /A, component Wiring, field speed: expected a number, found 'fast'"},
       {"wrong item type", "objects:\n  - name: A\n    components: [{type: Wiring, prices: [1, x]}]\n",
        "field prices: item 1: expected an integer, found 'x'"},
       {"dangling reference", "objects:\n  - name: A\n    components: [{type: Wiring, dialog: \"@nobody\"}]\n",
        "object /A, component Wiring, field dialog: dangling reference '@nobody'"},
+      {"dangling reference in a list", "objects:\n  - name: A\n    id: a\n    components: [{type: Wiring, probes: [\"@a\", \"@b\"]}]\n",
+       "object /A, component Wiring, field probes[1]: dangling reference '@b'"},
       {"reference of the wrong kind", "objects:\n  - name: A\n  - name: B\n    components: [{type: Wiring, probe: \"/A\"}]\n",
        "field probe: expected a reference to a Probe; /A has none"},
       {"missing template", "objects:\n  - template: tank\n", "level.yaml:2:15: object /(template tank), field template: no template named 'tank' in templates/"},
