@@ -23,7 +23,8 @@ class SettingsFile : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ec;
+    fs::permissions(dir / "closed", fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir);
     Settings::clear();
   }
