@@ -106,7 +106,7 @@ void WallClock::setChecked(TimePoint moment) {
 }
 
 void WallClock::advanceChecked(double seconds) {
-  std::string what = "advancing by " + std::to_string(seconds) + " s";
+  std::string what = fmt::format("advancing by {} s", seconds);
   if (!std::isfinite(seconds)) refuse(what);
   TimePoint from = now();
   double to = secondsSinceEpoch(from) + seconds;
