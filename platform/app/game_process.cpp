@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/app/settings.h"
 #include "platform/core/assets.h"
@@ -21,6 +23,11 @@ GameProcess::~GameProcess() {
 
 void GameProcess::start() {
   if (running()) return;
+  std::error_code ec;
+  if (!fs::is_directory(options_.contentDir, ec)) {
+    bool absent = !ec || ec == std::errc::no_such_file_or_directory;
+    throw std::runtime_error("the content folder " + options_.contentDir + (absent ? " is missing" : " cannot be read: " + ec.message()));
+  }
   App::setHeadless(options_.headless);
   App::setScreen(options_.screen);
   App::setDataDir(options_.dataDir);
@@ -32,7 +39,7 @@ void GameProcess::start() {
   scene_file::install();
   Assets::clear();
   Assets::load(options_.contentDir);
-  if (fs::exists(fs::path(options_.contentDir) / "scenes" / "build.yaml"))
+  if (fs::exists(fs::path(options_.contentDir) / "scenes" / "build.yaml", ec))
     SceneManager::setBuildList(scene_file::readBuildList(options_.contentDir));
   App::startModules();
 }
@@ -50,9 +57,12 @@ void GameProcess::stop() {
 std::string defaultContentDir(const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
-  if (ec && argv0) exe = fs::absolute(argv0);
+  if (ec && argv0) exe = fs::absolute(argv0, ec);
   for (fs::path candidate : {exe.parent_path() / "content", exe.parent_path() / ".." / "share" / "precinct" / "content"})
-    if (fs::exists(candidate / "scenes" / "build.yaml")) return fs::weakly_canonical(candidate).string();
+    if (fs::exists(candidate / "scenes" / "build.yaml", ec)) {
+      fs::path tidy = fs::weakly_canonical(candidate, ec);
+      return (ec ? candidate : tidy).string();
+    }
 #ifdef PRECINCT_SOURCE_CONTENT
   return PRECINCT_SOURCE_CONTENT;
 #else

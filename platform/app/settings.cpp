@@ -2,10 +2,17 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
+#include <iterator>
+#include <optional>
+#include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/scene_file/bounded_yaml.h"
 
 namespace platform {
 namespace {
@@ -43,17 +50,45 @@ const std::string* lookup(std::string_view key) {
   return nullptr;
 }
 
+// The file's text, or why it cannot be had (empty when there is no file at all).
+std::optional<std::string> readSettingsText(const std::string& file, std::string& why) {
+  std::error_code ec;
+  auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  if (ec) {
+    why = ec.message();  // a folder on the way that is not ours to read
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    why = std::filesystem::is_directory(status) ? "it is a folder, not a file" : "it is not a regular file";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
+    why = "it cannot be read";
+    return std::nullopt;
+  }
+  return text;
+}
+
 }  // namespace
 
 void Settings::load(const std::string& file) {
   auto& s = state();
   s.file = file;
   s.values.clear();
-  if (!std::filesystem::exists(file)) return;
+  std::string why;
+  std::optional<std::string> text = readSettingsText(file, why);
+  if (!text) {
+    if (!why.empty()) log::warnf("{}: settings ignored, running on the defaults: {}", file, why);
+    return;
+  }
   try {
-    flatten(YAML::LoadFile(file), "", s.values);
+    flatten(scene_file::loadBounded(*text), "", s.values);
   } catch (const YAML::Exception& e) {
-    log::errorf("{}:{}: settings ignored: {}", file, e.mark.line + 1, e.msg);
+    log::errorf("{}:{}:{}: settings ignored, running on the defaults: {}", file, e.mark.line + 1, e.mark.column + 1, e.msg);
     s.values.clear();
   }
 }
@@ -65,17 +100,23 @@ std::string Settings::getString(std::string_view key, std::string_view fallback)
   return v ? *v : std::string(fallback);
 }
 
-double Settings::getNumber(std::string_view key, double fallback) {
+double Settings::getNumber(std::string_view key, double fallback, double min, double max) {
   const std::string* v = lookup(key);
   if (!v) return fallback;
+  double d = std::numeric_limits<double>::quiet_NaN();
   try {
     std::size_t used = 0;
-    double d = std::stod(*v, &used);
-    if (used == v->size()) return d;
-  } catch (const std::exception&) {
+    d = std::stod(*v, &used);
+    if (used != v->size()) d = std::numeric_limits<double>::quiet_NaN();
+  } catch (const std::exception&) {  // not a number, or beyond what a double holds
   }
-  log::warnf("setting {} = '{}' is not a number; using {}", key, *v, fallback);
+  if (std::isfinite(d) && d >= min && d <= max) return d;
+  log::warnf("setting {} = '{}' is not a number from {} to {}; using {}", key, *v, min, max, fallback);
   return fallback;
+}
+
+double Settings::getNumber(std::string_view key, double fallback) {
+  return getNumber(key, fallback, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
 }
 
 bool Settings::getBool(std::string_view key, bool fallback) {

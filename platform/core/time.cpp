@@ -1,10 +1,13 @@
 #include "platform/core/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace platform {
 namespace {
@@ -39,24 +42,93 @@ WallState& wall() {
   return w;
 }
 double realNow() { return Engine::exists() ? Engine::current().clock().unscaledTime : 0.0; }
+
+using Duration = WallClock::TimePoint::duration;
+constexpr std::time_t kEarliestSeconds = 0;            // 1970-01-01T00:00:00Z
+constexpr std::time_t kLatestSeconds = 9'214'646'399;  // 2261-12-31T23:59:59Z
+static_assert(std::chrono::duration_cast<std::chrono::seconds>(Duration::max()).count() > kLatestSeconds - kEarliestSeconds,
+              "every difference between two moments of the range fits the clock");
+
+double secondsSinceEpoch(WallClock::TimePoint t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+
+std::string rangeText() {
+  return WallClock::formatUtc(WallClock::earliest()) + " to " + WallClock::formatUtc(WallClock::latest());
+}
+
+[[noreturn]] void refuse(const std::string& what) {
+  throw std::out_of_range(what + " is outside what the wall clock holds (" + rangeText() + ")");
+}
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leapYear(y) ? 29 : days[m - 1];
+}
+
+// Reads exactly `n` digits at `at`, moving past them.
+bool digits(std::string_view s, std::size_t& at, int n, int& out) {
+  if (at + static_cast<std::size_t>(n) > s.size()) return false;
+  out = 0;
+  for (int i = 0; i < n; ++i) {
+    char c = s[at + static_cast<std::size_t>(i)];
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  at += static_cast<std::size_t>(n);
+  return true;
+}
+bool literal(std::string_view s, std::size_t& at, char c) {
+  if (at >= s.size() || s[at] != c) return false;
+  ++at;
+  return true;
+}
 }  // namespace
+
+WallClock::TimePoint WallClock::earliest() { return std::chrono::system_clock::from_time_t(kEarliestSeconds); }
+WallClock::TimePoint WallClock::latest() { return std::chrono::system_clock::from_time_t(kLatestSeconds); }
 
 WallClock::TimePoint WallClock::now() {
   auto& w = wall();
   if (!w.simulated) return std::chrono::system_clock::now();
+  double elapsed = realNow() - w.realAtBase;
+  if (!(elapsed < secondsSinceEpoch(latest()) - secondsSinceEpoch(w.base))) return latest();
   // Whole microseconds: sums of 1/60 s would otherwise read 1.9999999 s for 2 s.
-  auto elapsed = std::chrono::microseconds(std::llround((realNow() - w.realAtBase) * 1e6));
-  return w.base + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+  auto micros = std::chrono::microseconds(std::llround(std::max(elapsed, -1e9) * 1e6));
+  return std::max(earliest(), w.base + std::chrono::duration_cast<Duration>(micros));
 }
 
-void WallClock::set(TimePoint moment) {
+void WallClock::setChecked(TimePoint moment) {
+  if (moment < earliest() || moment > latest()) refuse("the moment " + formatUtc(moment));
   auto& w = wall();
   w.simulated = true;
   w.base = moment;
   w.realAtBase = realNow();
 }
 
-void WallClock::advance(std::chrono::seconds by) { set(now() + by); }
+void WallClock::advanceChecked(double seconds) {
+  std::string what = fmt::format("advancing by {} s", seconds);
+  if (!std::isfinite(seconds)) refuse(what);
+  TimePoint from = now();
+  double to = secondsSinceEpoch(from) + seconds;
+  if (to < secondsSinceEpoch(earliest()) || to > secondsSinceEpoch(latest())) refuse(what + " from " + formatUtc(from));
+  setChecked(from + std::chrono::round<Duration>(std::chrono::duration<double>(seconds)));
+}
+
+void WallClock::set(TimePoint moment) {
+  try {
+    setChecked(moment);
+  } catch (const std::out_of_range& e) {
+    log::warnf("wall clock not set: {}", e.what());
+  }
+}
+
+void WallClock::advance(std::chrono::seconds by) {
+  try {
+    advanceChecked(static_cast<double>(by.count()));
+  } catch (const std::out_of_range& e) {
+    log::warnf("wall clock not advanced: {}", e.what());
+  }
+}
 
 void WallClock::useSystemClock() { wall().simulated = false; }
 
@@ -67,25 +139,48 @@ long WallClock::utcOffsetSeconds(TimePoint at) {
   return local.tm_gmtoff;
 }
 
-std::optional<WallClock::TimePoint> WallClock::parse(std::string_view iso) {
-  std::string s(iso);
-  int y, mo, d, h = 0, mi = 0, sec = 0;
-  char sep = 0;
-  int consumed = 0;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) != 3) return std::nullopt;
-  std::string rest = s.substr(static_cast<std::size_t>(consumed));
-  if (!rest.empty()) {
-    sep = rest[0];
-    if (sep != 'T' && sep != ' ') return std::nullopt;
-    int n = 0;
-    if (std::sscanf(rest.c_str() + 1, "%2d:%2d%n", &h, &mi, &n) != 2) return std::nullopt;
-    rest = rest.substr(1 + static_cast<std::size_t>(n));
-    if (!rest.empty() && rest[0] == ':') {
-      if (std::sscanf(rest.c_str() + 1, "%2d%n", &sec, &n) != 1) return std::nullopt;
-      rest = rest.substr(1 + static_cast<std::size_t>(n));
+WallClock::TimePoint WallClock::parseChecked(std::string_view iso) {
+  std::string quoted = "'" + std::string(iso) + "'";
+  auto notAMoment = [&]() -> std::invalid_argument {
+    return std::invalid_argument(quoted + " is not an ISO-8601 moment such as 2026-12-22T10:00:00Z or 2026-12-22 10:00");
+  };
+  std::size_t at = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  if (!digits(iso, at, 4, y) || !literal(iso, at, '-') || !digits(iso, at, 2, mo) || !literal(iso, at, '-') ||
+      !digits(iso, at, 2, d))
+    throw notAMoment();
+  if (at < iso.size()) {
+    if (iso[at] != 'T' && iso[at] != ' ') throw notAMoment();
+    ++at;
+    if (!digits(iso, at, 2, h) || !literal(iso, at, ':') || !digits(iso, at, 2, mi)) throw notAMoment();
+    if (literal(iso, at, ':') && !digits(iso, at, 2, sec)) throw notAMoment();
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo))
+    throw std::invalid_argument(quoted + ": " + std::string(iso.substr(0, 10)) + " is not a date");
+  if (h > 23 || mi > 59 || sec > 60) throw std::invalid_argument(quoted + ": no such time of day");
+  // Zone: none (local), Z, or +HH:MM, +HHMM, +HH.
+  enum class Zone { Local, Utc, Offset } zone = Zone::Local;
+  long offset = 0;
+  if (at < iso.size()) {
+    if (iso[at] == 'Z' && at + 1 == iso.size()) {
+      zone = Zone::Utc;
+    } else if (iso[at] == '+' || iso[at] == '-') {
+      int sign = iso[at] == '-' ? -1 : 1, oh = 0, om = 0;
+      std::size_t start = at++;
+      if (!digits(iso, at, 2, oh)) throw notAMoment();
+      if (at < iso.size()) {
+        literal(iso, at, ':');
+        if (!digits(iso, at, 2, om)) throw notAMoment();
+      }
+      if (at != iso.size()) throw notAMoment();
+      if (oh > 23 || om > 59)
+        throw std::invalid_argument(quoted + ": " + std::string(iso.substr(start)) + " is not a zone offset (-23:59 to +23:59)");
+      zone = Zone::Offset;
+      offset = sign * (oh * 3600L + om * 60L);
+    } else {
+      throw notAMoment();
     }
   }
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60) return std::nullopt;
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -94,20 +189,22 @@ std::optional<WallClock::TimePoint> WallClock::parse(std::string_view iso) {
   tm.tm_min = mi;
   tm.tm_sec = sec;
   std::time_t t;
-  if (rest.empty()) {
+  if (zone == Zone::Local) {
     tm.tm_isdst = -1;
-    t = std::mktime(&tm);  // local time
-  } else if (rest == "Z") {
-    t = timegm(&tm);
-  } else if ((rest[0] == '+' || rest[0] == '-') && rest.size() >= 3) {
-    int oh = 0, om = 0;
-    if (std::sscanf(rest.c_str() + 1, "%2d:%2d", &oh, &om) < 1) return std::nullopt;
-    long off = (oh * 3600L + om * 60L) * (rest[0] == '-' ? -1 : 1);
-    t = timegm(&tm) - off;
+    t = std::mktime(&tm);
   } else {
+    t = timegm(&tm) - offset;
+  }
+  if (t < kEarliestSeconds || t > kLatestSeconds) refuse(quoted);
+  return std::chrono::system_clock::from_time_t(t);
+}
+
+std::optional<WallClock::TimePoint> WallClock::parse(std::string_view iso) {
+  try {
+    return parseChecked(iso);
+  } catch (const std::logic_error&) {  // invalid_argument and out_of_range
     return std::nullopt;
   }
-  return std::chrono::system_clock::from_time_t(t);
 }
 
 std::string WallClock::formatUtc(TimePoint tp) {

@@ -45,19 +45,35 @@ class Time {
 
 // Wall-clock dates for the daily bonus and timed unlocks. It runs with real time from a
 // starting moment that --now, a scenario or a test may set.
+//
+// It holds the moments from earliest() to latest(): each of them, and the difference between
+// any two, fits the clock's count of nanoseconds (about 292 years either side of 1970), so the
+// game's date arithmetic cannot overflow. Moments outside are refused, never wrapped.
 class WallClock {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
-  // The current moment (UTC).
+  static TimePoint earliest();  // 1970-01-01T00:00:00Z
+  static TimePoint latest();    // 2261-12-31T23:59:59Z
+  // The current moment (UTC). A simulated clock that runs past latest() stays there.
   static TimePoint now();
+  // A moment outside the range (or an advance that would leave it) is logged and ignored.
   static void set(TimePoint moment);
   static void advance(std::chrono::seconds by);
+  // The same for outside input (--now, scenario commands): what is refused throws
+  // std::out_of_range with a message that names it and the range; the clock keeps its reading.
+  static void setChecked(TimePoint moment);
+  static void advanceChecked(double seconds);  // NaN and infinities are refused too
   // Back to the system clock.
   static void useSystemClock();
   // The local zone's offset from UTC at a moment, in seconds (east positive).
   static long utcOffsetSeconds(TimePoint at);
-  // ISO-8601: "2026-12-22T10:00:00Z", "2026-12-22T10:00:00+02:00", or local "2026-12-22 10:00".
+  // ISO-8601: "2026-12-22T10:00:00Z", "2026-12-22T10:00:00+02:00", or local "2026-12-22 10:00"
+  // and "2026-12-22". Nothing when the text is not such a moment, names no real date or zone
+  // offset, or lies outside the range.
   static std::optional<TimePoint> parse(std::string_view iso);
+  // The same, saying why: std::invalid_argument when the text is not a moment (or no real
+  // date, time or offset), std::out_of_range when the moment is outside the clock's range.
+  static TimePoint parseChecked(std::string_view iso);
   static std::string formatUtc(TimePoint t);
 };
 

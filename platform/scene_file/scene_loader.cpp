@@ -10,6 +10,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/scene_file/bounded_yaml.h"
 
 namespace fs = std::filesystem;
 
@@ -130,30 +131,104 @@ std::optional<vec3> readVec3(const YAML::Node& n, const std::string& file, const
 
 void mergeInto(ObjectSpec& base, ObjectSpec&& over);
 
+// What one file or template copy may grow to. Aliases and templates repeat subtrees, so a
+// short file can ask for millions of objects, or for an object inside itself.
+constexpr std::size_t kMaxObjects = 20000;
+constexpr std::size_t kMaxObjectDepth = 64;
+constexpr int kMaxTemplateDepth = 16;
+
+// A template read once in a file, then copied for each further use.
+struct ReadTemplate {
+  ObjectSpec spec;
+  std::size_t objects = 0;  // its root and everything under it
+  bool ok = false;
+};
+
+struct Expansion {
+  std::size_t objects = 0;
+  int templateDepth = 0;
+  // The object nodes being read, outermost first: an alias can make one its own descendant.
+  std::vector<YAML::Node> open;
+  std::map<std::string, ReadTemplate> templates;
+  std::vector<std::string> reading;  // templates being read, outermost first
+  bool stopped = false;  // a bound was crossed and reported: read no further
+};
+
+void tooManyObjects(const Where& where, const std::string& path, Reporter& r, Expansion& x) {
+  r.add(where, path, "", "",
+        "the file builds more than " + std::to_string(kMaxObjects) + " objects (aliases or templates repeating a subtree?)");
+  x.stopped = true;
+}
+
 bool parseObject(const YAML::Node& n, const std::string& file, const std::string& parentPath, ObjectSpec& out,
-                 Reporter& r, int depth);
+                 Reporter& r, Expansion& x);
 
 bool parseTemplateBase(const std::string& name, const YAML::Node& where, const std::string& file, const std::string& path,
-                       ObjectSpec& out, Reporter& r, int depth) {
+                       ObjectSpec& out, Reporter& r, Expansion& x) {
   const Template* tpl = Assets::templ(name);
   if (!tpl) {
     r.add(at(file, where), path, "", "template", "no template named '" + name + "' in templates/");
     return false;
   }
-  if (depth > 16) {
-    r.add(at(file, where), path, "", "template", "templates nest more than 16 deep (a template that includes itself?)");
+  --x.objects;  // the template's root is the object that names it, counted already
+  if (auto it = x.templates.find(name); it != x.templates.end()) {
+    if (!it->second.ok) return false;  // reported at its first use
+    x.objects += it->second.objects;
+    if (x.objects > kMaxObjects) {
+      tooManyObjects(at(file, where), path, r, x);
+      return false;
+    }
+    out = ObjectSpec(it->second.spec);  // `out` is empty: its fields are copied, never assigned
+    return true;
+  }
+  if (x.templateDepth >= kMaxTemplateDepth) {
+    r.add(at(file, where), path, "", "template",
+          "templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep");
     return false;
   }
-  return parseObject(tpl->root(), tpl->file(), "", out, r, depth + 1);
+  if (std::find(x.reading.begin(), x.reading.end(), name) != x.reading.end()) {
+    r.add(at(file, where), path, "", "template", "template '" + name + "' includes itself");
+    return false;
+  }
+  ++x.templateDepth;
+  x.reading.push_back(name);
+  std::size_t before = x.objects;
+  bool ok = parseObject(tpl->root(), tpl->file(), "", out, r, x);
+  x.reading.pop_back();
+  --x.templateDepth;
+  x.templates.emplace(name, ReadTemplate{out, x.objects - before, ok});
+  return ok;
 }
 
 bool parseObject(const YAML::Node& n, const std::string& file, const std::string& parentPath, ObjectSpec& out,
-                 Reporter& r, int depth) {
+                 Reporter& r, Expansion& x) {
+  if (x.stopped) return false;
   if (!n.IsMap()) {
     r.add(at(file, n), parentPath, "", "", "expected an object (a mapping with name, components, children), found " +
                                                detail::describeNode(n));
     return false;
   }
+  for (const YAML::Node& o : x.open)
+    if (o.is(n)) {
+      r.add(at(file, n), parentPath, "", "children",
+            "the object contains itself (an alias in its children refers back to it)");
+      x.stopped = true;
+      return false;
+    }
+  if (x.open.size() >= kMaxObjectDepth) {
+    r.add(at(file, n), parentPath, "", "children", "objects nest more than " + std::to_string(kMaxObjectDepth) + " deep");
+    x.stopped = true;
+    return false;
+  }
+  if (++x.objects > kMaxObjects) {
+    tooManyObjects(at(file, n), parentPath, r, x);
+    return false;
+  }
+  x.open.push_back(n);
+  struct Close {
+    Expansion& x;
+    ~Close() { x.open.pop_back(); }
+  } close{x};
   std::string guessName = n["name"] && n["name"].IsScalar() ? n["name"].Scalar() : "";
   std::string path = parentPath + "/" + (guessName.empty() ? "?" : guessName);
   ObjectSpec desc;
@@ -163,7 +238,7 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
     } else {
       std::string t = n["template"].Scalar();
       if (t.rfind("template:", 0) == 0) t = t.substr(9);
-      parseTemplateBase(t, n["template"], file, path == parentPath + "/?" ? parentPath + "/(template " + t + ")" : path, desc, r, depth);
+      parseTemplateBase(t, n["template"], file, path == parentPath + "/?" ? parentPath + "/(template " + t + ")" : path, desc, r, x);
     }
     if (guessName.empty()) path = parentPath + "/" + desc.name;
   }
@@ -248,7 +323,7 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
     } else {
       for (auto c : list) {
         ObjectSpec child;
-        if (parseObject(c, file, path, child, r, depth)) own.children.push_back(std::move(child));
+        if (parseObject(c, file, path, child, r, x)) own.children.push_back(std::move(child));
       }
     }
   }
@@ -482,6 +557,7 @@ class Builder final : public LoadContext {
 // Top level: `objects: [...]` or one object.
 std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string& file, Reporter& r) {
   std::vector<ObjectSpec> out;
+  Expansion x;
   YAML::Node list;
   if (root.IsMap() && root["objects"]) {
     list = root["objects"];
@@ -490,7 +566,7 @@ std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string&
         r.add(at(file, it->first), "", "", it->first.Scalar(), "unknown top-level key (a scene file has 'objects:')");
   } else if (root.IsMap()) {
     ObjectSpec s;
-    if (parseObject(root, file, "", s, r, 0)) out.push_back(std::move(s));
+    if (parseObject(root, file, "", s, r, x)) out.push_back(std::move(s));
     return out;
   } else if (root.IsSequence()) {
     list = root;
@@ -506,14 +582,14 @@ std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string&
   }
   for (auto n : list) {
     ObjectSpec s;
-    if (parseObject(n, file, "", s, r, 0)) out.push_back(std::move(s));
+    if (parseObject(n, file, "", s, r, x)) out.push_back(std::move(s));
   }
   return out;
 }
 
 YAML::Node parseYaml(std::string_view text, const std::string& file, Reporter& r) {
   try {
-    return YAML::Load(std::string(text));
+    return loadBounded(text);
   } catch (const YAML::Exception& e) {
     r.add({file, e.mark}, "", "", "", "bad YAML: " + e.msg);
     return {};
@@ -601,7 +677,8 @@ std::vector<GameObject*> buildFromString(std::string_view yaml, std::string_view
 GameObject* instantiateTemplate(const Template& tpl, Transform* parent) {
   Reporter r;
   ObjectSpec desc;
-  parseObject(tpl.root(), tpl.file(), "", desc, r, 0);
+  Expansion x;
+  parseObject(tpl.root(), tpl.file(), "", desc, r, x);
   if (!r.list.empty()) throw SceneFileError(r.list);
   Engine& e = Engine::current();
   e.beginBatch();

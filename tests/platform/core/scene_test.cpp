@@ -173,6 +173,86 @@ TEST_F(SceneFiles, BrokenFilesSayWhereAndWhatWasExpected) {
   }
 }
 
+// Aliases and templates repeat subtrees: a short file must not be able to ask for an endless
+// tree, one too deep to walk, or one that holds itself.
+TEST_F(SceneFiles, AliasesAndTemplatesThatLoopOrMultiplyAreBoundedErrors) {
+  auto laughs = [](int levels) {  // each level lists the one before ten times
+    std::string y = "objects:\n  - &l0 {name: L0}\n";
+    for (int i = 1; i <= levels; ++i) {
+      y += "  - &l" + std::to_string(i) + " {name: L" + std::to_string(i) + ", children: [";
+      for (int k = 0; k < 10; ++k) y += (k ? ", *l" : "*l") + std::to_string(i - 1);
+      y += "]}\n";
+    }
+    return y;
+  };
+  auto nested = [](int levels) {
+    std::string y = "objects:\n  - ";
+    for (int i = 0; i < levels; ++i) y += "{name: N" + std::to_string(i) + ", children: [";
+    y += "{name: Leaf}";
+    for (int i = 0; i < levels; ++i) y += "]}";
+    return y + "\n";
+  };
+  auto deepList = [] {  // ten short lists, each holding the one before inside 25 brackets
+    std::string y = "objects: []\nl0: &l0 x\n";
+    for (int i = 1; i <= 10; ++i)
+      y += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " " + std::string(25, '[') + "*l" +
+           std::to_string(i - 1) + std::string(25, ']') + "\n";
+    return y;
+  };
+  // Templates that fan out ten children of the one before: 10^5 objects from six short files.
+  Assets::addTemplate("fan0", "templates/fan0.yaml", YAML::Load("name: Fan0\n"));
+  for (int i = 1; i <= 5; ++i) {
+    std::string t = "name: Fan" + std::to_string(i) + "\nchildren:\n";
+    for (int k = 0; k < 10; ++k) t += "  - {template: fan" + std::to_string(i - 1) + ", name: C" + std::to_string(k) + "}\n";
+    Assets::addTemplate("fan" + std::to_string(i), "templates/fan" + std::to_string(i) + ".yaml", YAML::Load(t));
+  }
+  // The game loads templates whole, so a looping one reaches the scene builder as a node graph.
+  Assets::addTemplate("loop", "templates/loop.yaml", YAML::Load("name: Loop\nchildren: &c [{name: In, children: *c}]\n"));
+  Assets::addTemplate("selfie", "templates/selfie.yaml", YAML::Load("name: Selfie\nchildren: [{template: selfie}]\n"));
+
+  struct Case {
+    const char* what;
+    std::string yaml;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an alias inside its own node", "objects: [{name: A, children: &c [{name: B, children: *c}]}]\n",
+       "level.yaml:1:55: bad YAML: alias *c refers back into the node that holds it"},
+      {"nested aliases multiplying", laughs(6), "level.yaml:6:66: bad YAML: aliases expand to more than 10000 copies at alias *l3"},
+      {"aliases nesting lists too deep", deepList(), "bad YAML: lists and mappings nest more than 200 deep"},
+      {"objects nested too deep", nested(64), "object /N0/N1/N2"},
+      {"templates multiplying", "objects: [{template: fan5}]\n", "the file builds more than 20000 objects"},
+      {"a template that holds itself", "objects: [{template: loop}]\n",
+       "templates/loop.yaml:2:15: object /Loop/In, field children: the object contains itself"},
+      {"a template that includes itself", "objects: [{template: selfie}]\n",
+       "templates/selfie.yaml:2:23: object /Selfie/(template selfie), field template: template 'selfie' includes itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string got = firstError(c.yaml);
+    EXPECT_NE(got.find(c.message), std::string::npos) << "got: " << got;
+  }
+  EXPECT_NE(firstError(nested(64)).find("objects nest more than 64 deep"), std::string::npos);
+  EXPECT_EQ(firstError(laughs(3)), "(no error)") << "1110 alias uses are within the bound";
+  EXPECT_EQ(firstError(nested(62)), "(no error)");
+  auto fans = scene_file::buildFromString("objects: [{template: fan3}]\n");
+  int built = 0;
+  std::function<void(Transform&)> count = [&](Transform& t) {
+    ++built;
+    for (int i = 0; i < t.childCount(); ++i) count(*t.child(i));
+  };
+  count(fans.at(0)->transform());
+  EXPECT_EQ(built, 1111) << "each use of a template read once is a whole copy";
+
+  // A template instantiated at run time is bounded the same way.
+  try {
+    instantiate(*Assets::templ("loop"));
+    ADD_FAILURE() << "a template that holds itself was built";
+  } catch (const scene_file::SceneFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("the object contains itself"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SceneFiles, ABrokenSceneDoesNotReplaceTheLoadedOne) {
   std::string dir = testing::TempDir() + "/scenes";
   std::filesystem::create_directories(dir);

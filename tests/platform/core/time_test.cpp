@@ -164,4 +164,97 @@ TEST_F(Timing, WallClockMovesWithRealTimeFromWhereItWasSet) {
   WallClock::useSystemClock();
 }
 
+TEST_F(Timing, WallClockReadsOnlyRealMomentsItCanHold) {
+  enum Outcome { Moment, NotAMoment, OutOfRange };
+  struct Case {
+    const char* text;
+    Outcome outcome;
+    const char* utcOrMessage;
+  };
+  const Case cases[] = {
+      {"2026-12-22T10:00:00Z", Moment, "2026-12-22T10:00:00Z"},
+      {"2026-12-22T12:00:00+02:00", Moment, "2026-12-22T10:00:00Z"},
+      {"2026-12-22T05:30-0430", Moment, "2026-12-22T10:00:00Z"},
+      {"2028-02-29T00:00:00Z", Moment, "2028-02-29T00:00:00Z"},
+      {"1970-01-01T00:00:00Z", Moment, "1970-01-01T00:00:00Z"},
+      {"2261-12-31T23:59:59Z", Moment, "2261-12-31T23:59:59Z"},
+      {"9999-12-31T23:59:59Z", OutOfRange, "'9999-12-31T23:59:59Z' is outside what the wall clock holds (1970-01-01T00:00:00Z to 2261-12-31T23:59:59Z)"},
+      {"0001-01-01T00:00:00Z", OutOfRange, "is outside what the wall clock holds"},
+      {"2262-01-01T00:00:00Z", OutOfRange, "is outside what the wall clock holds"},
+      {"1970-01-01T00:00:00+00:01", OutOfRange, "is outside what the wall clock holds"},
+      {"2026-02-30T10:00:00Z", NotAMoment, "2026-02-30 is not a date"},
+      {"2027-02-29T10:00:00Z", NotAMoment, "2027-02-29 is not a date"},
+      {"2026-13-01T10:00:00Z", NotAMoment, "2026-13-01 is not a date"},
+      {"2026-12-22T24:00:00Z", NotAMoment, "no such time of day"},
+      {"2026-12-22T10:00:00+99:99", NotAMoment, "+99:99 is not a zone offset"},
+      {"2026-12-22T10:00:00+02:00junk", NotAMoment, "is not an ISO-8601 moment"},
+      {"2026-12-22T10:00:00Zjunk", NotAMoment, "is not an ISO-8601 moment"},
+      {"22/12/2026", NotAMoment, "is not an ISO-8601 moment"},
+      {"+2026-12-22", NotAMoment, "is not an ISO-8601 moment"},
+      {"2026-12-22T1:00Z", NotAMoment, "is not an ISO-8601 moment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string got;
+    try {
+      got = WallClock::formatUtc(WallClock::parseChecked(c.text));
+      EXPECT_EQ(c.outcome, Moment);
+    } catch (const std::out_of_range& e) {
+      got = e.what();
+      EXPECT_EQ(c.outcome, OutOfRange);
+    } catch (const std::invalid_argument& e) {
+      got = e.what();
+      EXPECT_EQ(c.outcome, NotAMoment);
+    }
+    EXPECT_NE(got.find(c.utcOrMessage), std::string::npos) << got;
+    EXPECT_EQ(WallClock::parse(c.text).has_value(), c.outcome == Moment);
+  }
+}
+
+TEST_F(Timing, WallClockRefusesToBeSetOrAdvancedOutOfItsRange) {
+  using std::chrono::hours, std::chrono::milliseconds, std::chrono::system_clock;
+  const auto second = std::chrono::seconds(1);
+  auto start = *WallClock::parse("2026-12-22T10:00:00Z");
+  WallClock::set(start);
+  struct Case {
+    double seconds;
+    const char* says;
+  };
+  const Case refused[] = {{1e30 * 3600, "advancing by"}, {std::nan(""), "advancing by nan s"},
+                          {INFINITY, "advancing by inf s"}, {-INFINITY, "advancing by -inf s"},
+                          {300000.0 * 86400, "from 2026-12-22T10:00:00Z is outside what the wall clock holds"},
+                          {-300000.0 * 86400, "is outside"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.seconds);
+    try {
+      WallClock::advanceChecked(c.seconds);
+      ADD_FAILURE() << "advanced to " << WallClock::formatUtc(WallClock::now());
+    } catch (const std::out_of_range& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(WallClock::now(), start) << "a refused advance leaves the clock";
+  }
+  WallClock::advanceChecked(-1.5);
+  EXPECT_EQ(WallClock::now(), start - milliseconds(1500));
+
+  // The unchecked forms (the game's own calls) refuse the same way, with a log line.
+  WallClock::set(start);
+  WallClock::advance(hours(24) * 300000);
+  WallClock::set(system_clock::time_point(system_clock::duration::max()));
+  EXPECT_EQ(WallClock::now(), start);
+  EXPECT_EQ(logs.count("wall clock not advanced: advancing by"), 1);
+  EXPECT_EQ(logs.count("wall clock not set: the moment"), 1);
+  EXPECT_THROW(WallClock::setChecked(WallClock::latest() + second), std::out_of_range);
+  EXPECT_THROW(WallClock::setChecked(WallClock::earliest() - second), std::out_of_range);
+
+  // At the last moment it holds, a simulated clock stays put instead of running over.
+  WallClock::setChecked(WallClock::latest() - second);
+  frames(180);
+  EXPECT_EQ(WallClock::now(), WallClock::latest());
+  WallClock::setChecked(WallClock::earliest());
+  frames(60);
+  EXPECT_EQ(WallClock::now(), WallClock::earliest() + second);
+  WallClock::useSystemClock();
+}
+
 }  // namespace

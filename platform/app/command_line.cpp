@@ -1,0 +1,132 @@
+#include "platform/app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace platform {
+
+const char* const kUsage = R"(usage: precinct [options]
+  --headless             run without a window or audio device, on a simulated clock
+  --script FILE          run a scenario script headless; exit 0 passed, 1 failed, 2 script error
+  --data-dir DIR         progress and log location (default ~/.local/share/precinct)
+  --settings FILE        settings file (default ~/.config/precinct/settings.yaml)
+  --content DIR          game content (default: the content folder beside the program or its source)
+  --seed N               seed of the game's random numbers, a whole number from 0 (default 0)
+  --scene N              build index to start in, a whole number from 0 (default 0)
+  --now ISO-8601         set the wall clock, e.g. 2026-12-22T10:00:00Z (1970 to 2261)
+  --screen WxH@DPI       screen size and density, e.g. 1920x1080@480 (headless default)
+  --quit-after SECONDS   end the run after this many real seconds
+  --fullscreen           start fullscreen (windowed)
+  --screenshot-at SECONDS FILE   write a PNG of the window (windowed)
+  --help, --version
+)";
+
+namespace {
+
+// A whole number written as digits only, up to `max`.
+template <class Int>
+std::optional<Int> wholeNumber(std::string_view text, Int max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  Int v{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v > max) return std::nullopt;
+  return v;
+}
+
+// A finite decimal number, the whole text.
+std::optional<double> finiteNumber(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+  std::string s(text);
+  char* end = nullptr;
+  double d = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+double seconds(const std::string& flag, const std::string& v) {
+  auto d = finiteNumber(v);
+  if (!d || *d < 0) throw UsageError(flag + " needs a number of seconds from 0, not '" + v + "'");
+  return *d;
+}
+
+Screen screen(const std::string& v) {
+  auto bad = [&] {
+    return UsageError("--screen needs WxH@DPI such as 1920x1080@480 (sides 1 to " + std::to_string(kMaxScreenSide) +
+                      " pixels, density above 0 up to " + std::to_string(static_cast<int>(kMaxScreenDpi)) + "), not '" +
+                      v + "'");
+  };
+  auto x = v.find('x'), at = v.find('@');
+  if (x == std::string::npos || at == std::string::npos || at < x) throw bad();
+  auto w = wholeNumber<int>(std::string_view(v).substr(0, x), kMaxScreenSide);
+  auto h = wholeNumber<int>(std::string_view(v).substr(x + 1, at - x - 1), kMaxScreenSide);
+  auto dpi = finiteNumber(std::string_view(v).substr(at + 1));
+  if (!w || !h || *w < 1 || *h < 1 || !dpi || *dpi <= 0 || *dpi > kMaxScreenDpi) throw bad();
+  return {*w, *h, static_cast<float>(*dpi)};
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOptions defaults) {
+  CommandLine c;
+  c.process = std::move(defaults);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      c.action = CommandLine::Action::Help;
+      return c;
+    } else if (a == "--version") {
+      c.action = CommandLine::Action::Version;
+      return c;
+    } else if (a == "--headless") {
+      c.headless = true;
+    } else if (a == "--script") {
+      c.script = value();
+      c.headless = true;
+    } else if (a == "--data-dir") {
+      c.process.dataDir = value();
+    } else if (a == "--settings") {
+      c.process.settingsFile = value();
+    } else if (a == "--content") {
+      c.process.contentDir = value();
+    } else if (a == "--seed") {
+      std::string v = value();
+      auto seed = wholeNumber<uint64_t>(v, std::numeric_limits<uint64_t>::max());
+      if (!seed) throw UsageError("--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'");
+      c.process.seed = *seed;
+    } else if (a == "--scene") {
+      std::string v = value();
+      auto scene = wholeNumber<int>(v, std::numeric_limits<int>::max());
+      if (!scene) throw UsageError("--scene needs a build index (a whole number from 0), not '" + v + "'");
+      c.scene = *scene;
+    } else if (a == "--now") {
+      std::string v = value();
+      try {
+        c.now = WallClock::parseChecked(v);
+      } catch (const std::logic_error& e) {  // not a moment, or one the clock cannot hold
+        throw UsageError(std::string("--now: ") + e.what());
+      }
+    } else if (a == "--screen") {
+      c.process.screen = screen(value());
+      c.screenGiven = true;
+    } else if (a == "--quit-after") {
+      c.quitAfter = seconds(a, value());
+    } else if (a == "--fullscreen") {
+      c.fullscreen = true;
+    } else if (a == "--screenshot-at") {
+      c.screenshotAt = seconds(a, value());
+      c.screenshotFile = value();
+    } else {
+      throw UsageError("unknown option '" + a + "'");
+    }
+  }
+  return c;
+}
+
+}  // namespace platform

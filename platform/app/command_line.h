@@ -1,0 +1,45 @@
+#pragma once
+// The game's command line: what each option sets, and the checks that refuse a value the game
+// cannot use before anything starts (main prints the usage and exits 2).
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/app/game_process.h"
+#include "platform/core/time.h"
+
+namespace platform {
+
+struct CommandLine {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
+  ProcessOptions process;  // content, data and settings locations, seed, screen
+  bool headless = false;   // asked for with --headless or --script
+  bool screenGiven = false;
+  bool fullscreen = false;
+  std::string script;
+  int scene = 0;
+  double quitAfter = -1;  // seconds; below 0 when not given
+  double screenshotAt = -1;
+  std::string screenshotFile;
+  std::optional<WallClock::TimePoint> now;
+};
+
+// An option or value the game cannot use; the message names it and says what was expected.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+extern const char* const kUsage;
+
+// The largest screen side --screen takes, in pixels, and the densest screen, in dots per inch.
+constexpr int kMaxScreenSide = 16384;
+constexpr double kMaxScreenDpi = 10000;
+
+// Reads the arguments after the program's name; `defaults` holds the default locations.
+// Throws UsageError.
+CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOptions defaults);
+
+}  // namespace platform
