@@ -16,7 +16,7 @@ class InputModule final : public AppModule {
  public:
   const char* name() const override { return "input"; }
   void start() override {
-    Input::setMouseSensitivity(static_cast<float>(Settings::getNumber("input.mouse_sensitivity", 0.1)));
+    Input::setMouseSensitivity(static_cast<float>(Settings::getNumber("input.mouse_sensitivity", 0.1, 0.001, 10.0)));
     Input::addBackend(&ScenarioInput::instance());
     Engine::current().addSystem(&system_, InputSystem::kOrder);
   }

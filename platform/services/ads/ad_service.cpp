@@ -56,9 +56,9 @@ float pixelsPerUnit() {
 
 ServiceConfig ServiceConfig::fromSettings() {
   ServiceConfig c;
-  c.loadLatency = std::max(0.0, Settings::getNumber("ads.load_latency", c.loadLatency));
-  c.fillRate = std::clamp(Settings::getNumber("ads.fill_rate", c.fillRate), 0.0, 1.0);
-  c.rewardedLength = std::max(0.0, Settings::getNumber("ads.rewarded_length", c.rewardedLength));
+  c.loadLatency = Settings::getNumber("ads.load_latency", c.loadLatency, 0.0, 600.0);
+  c.fillRate = Settings::getNumber("ads.fill_rate", c.fillRate, 0.0, 1.0);
+  c.rewardedLength = Settings::getNumber("ads.rewarded_length", c.rewardedLength, 0.0, 600.0);
   return c;
 }
 

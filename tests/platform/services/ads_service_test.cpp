@@ -46,7 +46,9 @@ TEST_F(AdsServiceTest, LoadsAnswerAfterTheirLatencyInRealTimeWhateverTheTimeScal
     const char* latency;
     int dueFrame;
     float timeScale;
-  } cases[] = {{"1", 60, 1}, {"1", 60, 0}, {"0.5", 30, 0.0001f}, {"0", 1, 1}};
+  } cases[] = {{"1", 60, 1}, {"1", 60, 0}, {"0.5", 30, 0.0001f}, {"0", 1, 1},
+               // Not a usable latency: the default second, never a clamped or endless wait.
+               {"-3", 60, 1}, {"700", 60, 1}, {"inf", 60, 1}, {"nan", 60, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("latency ") + c.latency + ", time scale " + std::to_string(c.timeScale));
     TearDown();
