@@ -16,6 +16,8 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/module.h"
 #include "platform/core/assets.h"
+#include "platform/input/input.h"
+#include "platform/input/input_system.h"
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/ui/module.h"
@@ -223,9 +225,12 @@ objects:
         rect: {anchorMin: [0.5, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
         components: [{type: Image, colour: [0, 1, 0, 1]}]
 )");
+  InputSystem input;  // the snapshot the game reads the pointer from
+  engine->addSystem(&input, InputSystem::kOrder);
   SDL_DisplayMode desktop{};
   int frame = 0, resizedAt = 0, fullAt = 0, backAt = 0, closedAt = 0;
   Screen resized, full, back;
+  vec2 mouse{-1};
   bool fullFlag = false;
   options.width = 320;
   options.height = 240;
@@ -253,6 +258,14 @@ objects:
       resizedAt = frame;
     } else if (frame == resizedAt + 1) {
       resized = App::screen();
+      SDL_Event e{};  // the mouse near the new top-right corner, in window coordinates
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = SDL_GetWindowID(w);
+      e.motion.x = 470;
+      e.motion.y = 10;
+      SDL_PushEvent(&e);
+    } else if (frame == resizedAt + 2) {
+      mouse = Input::mousePosition();
     } else if (t > 0.55 && !fullAt) {  // after the screenshot
       pushKey(SDLK_F11);
       fullAt = frame;
@@ -275,9 +288,11 @@ objects:
     }
   };
   EXPECT_EQ(window::runWindowed(options), 0);
+  engine->removeSystem(&input);
 
   EXPECT_EQ(resized.width, 480);
   EXPECT_EQ(resized.height, 270);
+  EXPECT_EQ(mouse, vec2(470, 260)) << "the pointer is measured from the new bottom edge";
   Png png = readPng(shot);
   ASSERT_EQ(png.width, 480);
   ASSERT_EQ(png.height, 270);
