@@ -164,6 +164,22 @@ TEST_F(WindowedLoop, GameQuitEndsTheRunAndAMissingShotFileIsRefused) {
   EXPECT_TRUE(logs.contains("needs a file"));
 }
 
+// The desktop asking the program to quit (logging out, a signal) ends the run like a close.
+TEST_F(WindowedLoop, TheDesktopsQuitEndsTheRunBeforeAnotherFrame) {
+  options.width = 200;
+  options.height = 150;
+  options.quitAfter = 5;
+  int frame = 0;
+  options.afterFrame = [&](double) {
+    if (++frame != 3) return;
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  };
+  EXPECT_EQ(window::runWindowed(options), 0);
+  EXPECT_EQ(Time::frameCount(), 3u);
+}
+
 // What plays in the game reaches the sound output at its volume, and a paused listener silences it.
 TEST_F(WindowedLoop, TheOutputPlaysWhatTheGameSoundsAtItsVolume) {
   fs::path sounds = fs::temp_directory_path() / ("windowed_sounds_" + std::to_string(::getpid()));
