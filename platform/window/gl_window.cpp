@@ -42,6 +42,8 @@ bool GlWindow::open(const Options& options) {
     return false;
   }
   fullscreen_ = options.fullscreen;
+  windowedWidth_ = options.width;
+  windowedHeight_ = options.height;
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     error_ = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
@@ -56,11 +58,16 @@ bool GlWindow::open(const Options& options) {
 
 void GlWindow::toggleFullscreen() {
   if (!window_) return;
+  if (!fullscreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
   fullscreen_ = !fullscreen_;
   if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     log::warnf("cannot switch fullscreen: {}", SDL_GetError());
     fullscreen_ = !fullscreen_;
+    return;
   }
+  // Leaving fullscreen, the window manager puts the window back at its size; without one (a
+  // bare X server) it would stay as large as the screen, so ask for the size it had.
+  if (!fullscreen_) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 void GlWindow::drawableSize(int& width, int& height) const {

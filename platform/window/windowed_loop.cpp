@@ -138,9 +138,14 @@ int runWindowed(const WindowOptions& options) {
 
   SdlInput input;
   Input::addBackend(&input);
-  AudioOutput sound;
-  sound.setSoundDir(soundDir());
-  sound.open();
+  AudioOutput ownSound;
+  AudioOutput& sound = options.sound ? *options.sound : ownSound;
+  if (!options.sound) {
+    ownSound.setSoundDir(soundDir());
+    ownSound.open();
+  }
+  auto now = options.clock ? options.clock : [] { return FramePacer::Clock::now(); };
+  auto wait = options.wait ? options.wait : [](FramePacer::Clock::duration d) { std::this_thread::sleep_for(d); };
 
   App::setHeadless(false);
   updateScreen(window, &input);
@@ -150,7 +155,7 @@ int runWindowed(const WindowOptions& options) {
   Attachment render{nullptr, &renderSystem, 1000};
   render.follow();
 
-  FramePacer pacer;
+  FramePacer pacer(now());
   bool screenshotDone = options.screenshotAt < 0;
   bool running = true;
   while (running) {
@@ -179,10 +184,10 @@ int runWindowed(const WindowOptions& options) {
     if (!running) break;
 
     render.follow();
-    Engine::current().frame(pacer.beginFrame());
+    Engine::current().frame(pacer.beginFrame(now()));
     playSound(sound);
 
-    double t = pacer.elapsed();
+    double t = pacer.elapsed(now());
     if (!screenshotDone && t >= options.screenshotAt) {
       screenshotDone = true;
       int w = 0, h = 0;
@@ -192,17 +197,17 @@ int runWindowed(const WindowOptions& options) {
     }
     window.swap();
     reapOpeners();
-    if (options.afterFrame) options.afterFrame(pacer.elapsed());
+    if (options.afterFrame) options.afterFrame(pacer.elapsed(now()));
 
     if (App::quitRequested()) running = false;
-    if (options.quitAfter >= 0 && pacer.elapsed() >= options.quitAfter) running = false;
-    if (running) std::this_thread::sleep_for(pacer.waitTime(App::targetFrameRate()));
+    if (options.quitAfter >= 0 && pacer.elapsed(now()) >= options.quitAfter) running = false;
+    if (running) wait(pacer.waitTime(App::targetFrameRate(), now()));
   }
 
   render.detach();
   renderer.setOverlay(nullptr);
   Input::removeBackend(&input);
-  sound.close();
+  ownSound.close();
   App::setAddressOpener(nullptr);
   return 0;
 }

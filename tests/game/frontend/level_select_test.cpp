@@ -231,10 +231,19 @@ TEST_F(LevelSelectTest, ATimedUnlockCountsDownOnceThenStaysOpen) {
   auto* button = object("/Chapter6")->getComponent<platform::ui::Button>();
   auto* timer = object("/Overlay/Timer")->getComponent<platform::ui::Text>();
   EXPECT_FALSE(button->interactable());
-  EXPECT_TRUE(timer->text() == "UNLOCKS IN\n00:00:59" || timer->text() == "UNLOCKS IN\n00:01:00") << timer->text();
+  // The unlock moment is a whole minute from the moment it is stored, and the first text is
+  // written in that same frame of the simulated clock: a full minute, then one step a second.
+  EXPECT_EQ(timer->text(), "UNLOCKS IN\n00:01:00");
+  std::vector<std::string> texts{timer->text()};
+  for (int i = 0; i < 3 * 60; ++i) {
+    frames(1);
+    if (timer->text() != texts.back()) texts.push_back(timer->text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"UNLOCKS IN\n00:01:00", "UNLOCKS IN\n00:00:59", "UNLOCKS IN\n00:00:58",
+                                             "UNLOCKS IN\n00:00:57"}));
   EXPECT_TRUE(Store::hasKey("TIMED_UNLOCK_"));
-  seconds(30);
-  EXPECT_EQ(timer->text().substr(0, 17), "UNLOCKS IN\n00:00:") << timer->text();
+  seconds(27);
+  EXPECT_EQ(timer->text(), "UNLOCKS IN\n00:00:30");
   EXPECT_TRUE(object("/Overlay")->activeSelf());
   seconds(32);
   EXPECT_TRUE(button->interactable());

@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 namespace game::testing {
@@ -13,6 +14,12 @@ namespace {
 
 using platform::SceneManager;
 using platform::Store;
+
+// A side panel that slides in whenever it is shown, as the screens' panels do.
+std::string sidePanel(const std::string& name, const std::string& id) {
+  return "  - {name: " + name + ", id: " + id + ", rect: {anchoredPosition: [300, 0]}, components: [{type: TweenManager, "
+         "isPosition: true, isX: true, isY: false, startX: -300, endX: 300, duration: 0.35}]}\n";
+}
 
 // One screen of the family with `n` items priced 0, 500, 800, 1500, ...
 std::string screenScene(const std::string& type, int n) {
@@ -36,7 +43,7 @@ std::string screenScene(const std::string& type, int n) {
   return "objects:\n" + objects + price +
          "  - {name: Buy, id: buy}\n  - {name: Select, id: select}\n  - {name: Coins, id: coins, components: [{type: Text}]}\n"
          "  - {name: Bought, id: bought, active: false}\n  - {name: Less, id: less, active: false}\n"
-         "  - {name: Loading, id: loading, active: false}\n  - {name: Left, id: left}\n  - {name: Right, id: right}\n"
+         "  - {name: Loading, id: loading, active: false}\n" + sidePanel("Left", "left") + sidePanel("Right", "right") +
          "  - name: Screen\n    components:\n      - {type: " + type + ", " + models + ": [" + list + "], specs: [" + specs +
          "], prices: [" + pricesText + "], price: \"@price\", buyButton: \"@buy\", totalEarning: \"@coins:Text\", "
          "itemPurechesed: \"@bought\", lessCoins: \"@less\", btnSelect: \"@select\", " + sides + extra + "}\n";
@@ -126,15 +133,26 @@ TEST_F(SelectionTest, BuyingNeedsEnoughCoins) {
   }
 }
 
-TEST_F(SelectionTest, BrowsingWrapsAtBothEnds) {
+TEST_F(SelectionTest, BrowsingWrapsAtBothEndsAndSlidesTheSidePanelsInAgain) {
   SelectionScreen& s = open("BikeSelectionHandler", 5);
+  auto panelX = [&](const char* path) { return object(path)->getComponent<platform::ui::RectTransform>()->anchoredPosition.x; };
+  seconds(0.5);
+  ASSERT_FLOAT_EQ(panelX("/Left"), 300);
   s.LeftFun();
   EXPECT_EQ(shownModel(), 5);
   EXPECT_EQ(BikeSelectionHandler::vehcileNumber, 5);
+  // Each step hides both panels and shows them again, so their slide-in starts over.
+  EXPECT_FLOAT_EQ(panelX("/Left"), -300);
+  EXPECT_FLOAT_EQ(panelX("/Right"), -300);
+  seconds(0.5);
+  EXPECT_FLOAT_EQ(panelX("/Left"), 300);
+  EXPECT_FLOAT_EQ(panelX("/Right"), 300);
   s.RightFun();
   EXPECT_EQ(shownModel(), 1);
   EXPECT_TRUE(object("/Left")->activeSelf());
   EXPECT_TRUE(object("/Right")->activeSelf());
+  EXPECT_FLOAT_EQ(panelX("/Left"), -300);
+  EXPECT_FLOAT_EQ(panelX("/Right"), -300);
 }
 
 TEST_F(SelectionTest, TheWeaponScreenReopensOnTheWeaponLastConfirmed) {

@@ -177,4 +177,39 @@ TEST_F(GlRender, LinesAndParticlesDraw) {
   EXPECT_EQ(renderer->stats().particles, 1);
 }
 
+// The sun lights what faces it with its own colour and intensity, on top of the ambient light;
+// the other tests light everything with white ambient light, which would hide a black sun.
+TEST_F(GlRender, TheSunLightsFacesTowardsItWithItsColourAndIntensity) {
+  Assets::addMaterial({"white", {1, 1, 1, 1}});
+  struct Case {
+    const char* name;
+    const char* sun;  // the Light object's fields and rotation
+    float ambient;
+    std::array<int, 3> face;  // the box's face towards the camera
+  } cases[] = {
+      {"an orange sun behind the camera", "rotation: [0, 0, 0], components: [{type: Light, colour: [1, 0.5, 0.25], intensity: 1}]",
+       0, {255, 128, 64}},
+      {"at half intensity over grey ambient", "rotation: [0, 0, 0], components: [{type: Light, colour: [1, 0.5, 0.25], intensity: 0.5}]",
+       0.2f, {179, 115, 83}},
+      {"shining across the face", "rotation: [0, 90, 0], components: [{type: Light, colour: [1, 0.5, 0.25], intensity: 1}]", 0.2f,
+       {51, 51, 51}},
+      {"a disabled sun", "rotation: [0, 0, 0], components: [{type: Light, enabled: false, colour: [1, 1, 1], intensity: 1}]", 0.2f,
+       {51, 51, 51}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    const std::string a = std::to_string(c.ambient);
+    scene_file::buildFromString("objects:\n  - {name: Env, components: [{type: RenderEnvironment, ambientLight: [" + a + ", " + a +
+                                ", " + a + "]}]}\n"
+                                "  - {name: Cam, tag: MainCamera, components: [{type: Camera, clearFlags: SolidColour, "
+                                "backgroundColour: [0, 0, 0]}]}\n"
+                                "  - {name: Box, position: [0, 0, 5], components: [{type: MeshRenderer, mesh: Box, materials: "
+                                "[\"material:white\"]}]}\n"
+                                "  - {name: Sun, " + std::string(c.sun) + "}\n");
+    EXPECT_TRUE(near(pixel(draw(), width / 2, height / 2), c.face, 4));
+  }
+}
+
 }  // namespace

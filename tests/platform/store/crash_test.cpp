@@ -54,14 +54,17 @@ TEST(StoreCrashSafety, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoments) {
   precinct_test::TempDir dir;
   const std::string db = dir.file("progress.db");
   std::mt19937 rng(20260601);
-  // Some kills land while the store is still opening (and recovering the journal), most mid-run.
-  std::uniform_int_distribution<int> early(0, 3000), late(0, 30000);
+  // Some kills land while the store is still opening (and recovering the journal): those come
+  // a moment after the start. Most come mid-run, right after a chosen number of acknowledged
+  // writes, while the next one is under way; counting writes instead of waiting a time keeps
+  // every round's work the same on a fast disk and a slow one.
+  std::uniform_int_distribution<int> early(0, 3000), writes(1, 60);
   std::bernoulli_distribution pickEarly(0.3);
 
   constexpr int kKills = 200;
   std::array<int, kKeys> lastAcked{};  // 0: never acknowledged
   int next = 1;
-  long acknowledged = 0;
+  long acknowledged = 0, asked = 0;
   int failures = 0;
   for (int round = 0; round < kKills; ++round) {
     int fds[2];
@@ -73,26 +76,29 @@ TEST(StoreCrashSafety, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoments) {
       writeForever(db, next, fds[1]);
     }
     close(fds[1]);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
     std::array<int, kKeys> before = lastAcked;
     int maxAcked = 0;
-    auto drain = [&] {
-      int v;
-      while (read(fds[0], &v, sizeof v) == sizeof v) {
-        lastAcked[static_cast<std::size_t>(v % kKeys)] = v;
-        maxAcked = v;
-        ++acknowledged;
-      }
+    long thisRound = 0;
+    auto take = [&](int v) {
+      lastAcked[static_cast<std::size_t>(v % kKeys)] = v;
+      maxAcked = v;
+      ++acknowledged;
+      ++thisRound;
     };
-    int waitUs = pickEarly(rng) ? early(rng) : late(rng);
-    for (int waited = 0; waited < waitUs; waited += 1000) {  // keep the pipe from filling up
-      usleep(static_cast<useconds_t>(std::min(1000, waitUs - waited)));
-      drain();
+    if (pickEarly(rng)) {
+      usleep(static_cast<useconds_t>(early(rng)));
+    } else {
+      const int target = writes(rng);
+      asked += target;
+      int v;
+      // Blocking reads: the writer's acknowledgements, or the end of the pipe if it stopped.
+      while (thisRound < target && read(fds[0], &v, sizeof v) == sizeof v) take(v);
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    drain();
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    for (int v; read(fds[0], &v, sizeof v) == sizeof v;) take(v);
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
 
@@ -123,7 +129,7 @@ TEST(StoreCrashSafety, EveryAcknowledgedWriteSurvivesSigkillAtRandomMoments) {
   RecordProperty("kills", kKills);
   RecordProperty("acknowledged_writes", static_cast<int>(acknowledged));
   RecordProperty("failures", failures);
-  EXPECT_GT(acknowledged, kKills) << "the writer should get well past its first write in most rounds";
+  EXPECT_GE(acknowledged, asked) << "every mid-run kill came after its chosen number of saved writes";
 }
 
 }  // namespace

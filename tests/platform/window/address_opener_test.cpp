@@ -2,10 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/window/address_opener.h"
@@ -30,19 +29,28 @@ TEST(AddressOpener, PassesTheAddressAsOneArgumentWithoutAShell) {
   platform::log::setEcho(false);
   fs::path dir = fs::temp_directory_path() / ("opener_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  fs::path out = dir / "args.txt", opener = dir / "opener.sh";
+  fs::path opener = dir / "opener.sh";
+  // The opener writes its arguments into a pipe it inherits; reading to the pipe's end waits
+  // exactly until it has exited, however long it takes to start.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_LT(fds[1], 10) << "the shell redirects single-digit descriptors only";
   {
     std::ofstream s(opener);
-    s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << out.string() << "'\n";
+    s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >&" << fds[1] << "\n";
   }
   chmod(opener.c_str(), 0755);
   // A shell would run the part after ';' and the $(...) substitution.
   std::string url = "https://example.com/a;touch${IFS}" + (dir / "pwned").string() + "&$(id)";
-  ASSERT_TRUE(openAddressWith(url, opener.string()));
-  for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool started = openAddressWith(url, opener.string());
+  close(fds[1]);
+  ASSERT_TRUE(started);
+  std::string written;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) written.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
   reapOpeners();
-  std::ifstream in(out);
+  std::istringstream in(written);
   std::string count, arg;
   std::getline(in, count);
   std::getline(in, arg);

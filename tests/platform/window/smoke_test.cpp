@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "apps/precinct/modules.h"
@@ -97,6 +98,11 @@ TEST_F(WindowedSmoke, MainMenuShowsAndAClickThroughSdlActsAsHeadless) {
   int pushed = 0;
   bool opened = false;
   window::WindowOptions o;
+  // Real time that moves only while the loop waits for its next frame: the screenshot and the
+  // click come at the same frames on any machine.
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(100);
+  o.clock = [&now] { return now; };
+  o.wait = [&now](std::chrono::steady_clock::duration d) { now += d; };
   o.screenshotAt = 0.8;
   o.screenshotFile = shot.string();
   o.quitAfter = 8;
