@@ -160,10 +160,16 @@ SqliteStore::OpenResult SqliteStore::loadReadOnly(std::string& error) {
     }
     sqlite3_extended_result_codes(db_, 1);
     bool hasTable = false;
-    result = checkLayout(hasTable, error);
-    if (result == OpenResult::Open) result = checkIntegrity(error);
-    if (result == OpenResult::Open && hasTable) result = loadRows(error);
-    if (result != OpenResult::Failed) break;
+    std::string why;
+    result = checkLayout(hasTable, why);
+    if (result == OpenResult::Open) result = checkIntegrity(why);
+    // A file with no table yet (an empty one a failed first start left) holds nothing to play from.
+    if (result == OpenResult::Open && !hasTable) result = OpenResult::Failed;
+    if (result == OpenResult::Open) result = loadRows(why);
+    if (result != OpenResult::Failed) {
+      error = why;
+      break;
+    }
   }
   close();
   return result;
