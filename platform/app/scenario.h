@@ -6,7 +6,8 @@
 //   scenario::addRoot("store.int", 1, [](scenario::Context& ctx, const scenario::Args& a) { return Value::of(...); });
 //
 // A command throws scenario::ScriptError for a malformed line (exit 2) and
-// scenario::Failure when what it checks does not hold (exit 1).
+// scenario::Failure when what it checks does not hold (exit 1). A path that names no live
+// object is a script error too (MissingObject), except while `until` waits for it to appear.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,15 @@ class Failure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// "@nope", "/No/Such", ":Type" with none live, "/Canvas:Type" on an object without one.
+class MissingObject : public ScriptError {
+ public:
+  using ScriptError::ScriptError;
+};
+
+// The longest stretch one `run`, `until` or `hold` may cover: a day of simulated time. Anything
+// longer (1e308s, inf) is a typo, not a test.
+inline constexpr double kMaxScriptSeconds = 24 * 3600;
 
 class Context {
  public:
@@ -34,11 +44,13 @@ class Context {
   // Advance the simulated clock.
   virtual void runFrames(int frames) = 0;
   virtual void runSeconds(double seconds) = 0;
-  // Resolves "@id", "/Abs/Path", ":Type", ":Type#3", with ":Type" and ".field" chains; throws ScriptError.
+  // Resolves "@id", "/Abs/Path", ":Type", ":Type#3", with ":Type" and ".field" chains; throws
+  // ScriptError (MissingObject when the path names nothing live).
   virtual Value evaluatePath(std::string_view path) = 0;
   // Resolves a path that must name an object (or a component's object).
   virtual GameObject& objectAt(std::string_view path) = 0;
-  // Parses "2.5s", "30 frames" is handled by `run`; this takes "0.5s" / "0.5" (seconds).
+  // Parses a duration: "0.5s", "0.5" (seconds), "500ms", "2m", "1h"; a finite number from 0 to
+  // kMaxScriptSeconds, or a ScriptError.
   virtual double parseSeconds(std::string_view text) = 0;
   virtual const std::string& dataDir() const = 0;
 };

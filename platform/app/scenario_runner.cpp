@@ -1,9 +1,13 @@
 #include "platform/app/scenario_runner.h"
 
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/engine.h"
@@ -24,6 +28,40 @@ bool isNumber(const std::string& t, double* out = nullptr) {
   if (end != t.c_str() + t.size()) return false;
   if (out) *out = d;
   return true;
+}
+
+// A duration's number: plain decimal (no sign, no hex, no inf or nan), finite.
+bool isDecimal(const std::string& t, double* out) {
+  if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return false;
+  if (t.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+  double d;
+  if (!isNumber(t, &d) || !std::isfinite(d)) return false;
+  *out = d;
+  return true;
+}
+
+// A whole number in [lo, hi], written as one ("30", not "3e1" or "30.0").
+bool isWhole(const std::string& t, long long lo, long long hi, long long* out) {
+  long long v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size() || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+constexpr long long kMaxScriptFrames = static_cast<long long>(kMaxScriptSeconds * 60);
+
+// The moments a script may put on the wall clock: what its nanosecond time points hold, with a
+// few months to spare at each end so a local-time reading or a day's step cannot overflow.
+constexpr int kFirstWallYear = 1678;
+constexpr int kLastWallYear = 2261;
+long long secondsSinceEpoch(std::chrono::year_month_day d) {
+  return std::chrono::sys_days(d).time_since_epoch().count() * 86400LL;
+}
+const long long kFirstWallSecond = secondsSinceEpoch(std::chrono::year{kFirstWallYear} / 1 / 1);
+const long long kLastWallSecond = secondsSinceEpoch(std::chrono::year{kLastWallYear} / 12 / 31) + 86399;
+std::string wallRange() {
+  return std::to_string(kFirstWallYear) + "-01-01 to " + std::to_string(kLastWallYear) + "-12-31";
 }
 
 bool isQuoted(const std::string& t) { return t.size() >= 2 && t.front() == '"' && t.back() == '"'; }
@@ -232,7 +270,18 @@ Runner::Runner(GameProcess& process) : process_(process) {}
 
 const std::string& Runner::dataDir() const { return process_.options().dataDir; }
 
-void Runner::runFrames(int frames) { Engine::current().runFrames(frames, kFrame); }
+void Runner::runFrames(int frames) {
+  Engine& engine = Engine::current();
+  int before = engine.callbackErrorCount();
+  struct InFrames {
+    bool& flag;
+    bool outer = flag;
+    InFrames(bool& f) : flag(f) { flag = true; }
+    ~InFrames() { flag = outer; }
+  } inFrames{inFrames_};
+  engine.runFrames(frames, kFrame);
+  if (Engine::exists()) frameErrors_ += Engine::current().callbackErrorCount() - before;
+}
 
 void Runner::runSeconds(double seconds) { runFrames(static_cast<int>(std::llround(seconds / kFrame))); }
 
@@ -252,7 +301,9 @@ double Runner::parseSeconds(std::string_view text) {
     t.pop_back();
   }
   double d;
-  if (!isNumber(t, &d) || d < 0) throw ScriptError("expected a duration like 2.5s, found '" + std::string(text) + "'");
+  if (!isDecimal(t, &d)) throw ScriptError("expected a duration like 2.5s, found '" + std::string(text) + "'");
+  if (d * mult > kMaxScriptSeconds)
+    throw ScriptError("'" + std::string(text) + "' is longer than a script step may be (at most 24h of simulated time)");
   return d * mult;
 }
 
@@ -265,11 +316,11 @@ Value Runner::evaluatePath(std::string_view rawPath) {
   Value v;
   if (head[0] == '@') {
     GameObject* o = findById(head.substr(1));
-    if (!o) throw Failure("no object with id " + head + " in the loaded scenes");
+    if (!o) throw MissingObject("no object with id " + head + " in the loaded scenes");
     v = Value::ofObject(o);
   } else if (head[0] == '/') {
     GameObject* o = findByPath(head);
-    if (!o) throw Failure("no object at " + head + " in the loaded scenes");
+    if (!o) throw MissingObject("no object at " + head + " in the loaded scenes");
     v = Value::ofObject(o);
   } else if (head[0] == ':') {
     std::string type = head.substr(1);
@@ -282,7 +333,7 @@ Value Runner::evaluatePath(std::string_view rawPath) {
     }
     if (!registry::find(type)) throw ScriptError("unknown component type '" + type + "' in " + head);
     Component* c = nthComponentOfType(type, n);
-    if (!c) throw Failure("no live " + type + (n ? " #" + std::to_string(n) : "") + " in the loaded scenes");
+    if (!c) throw MissingObject("no live " + type + (n ? " #" + std::to_string(n) : "") + " in the loaded scenes");
     v = Value::ofComponent(c);
   } else {
     throw ScriptError("a path starts with @id, /, or :Type — found '" + head + "'");
@@ -295,11 +346,11 @@ Value Runner::evaluatePath(std::string_view rawPath) {
       while (e < rest.size() && rest[e] != '.' && rest[e] != '[' && rest[e] != ':') ++e;
       std::string type(rest.substr(1, e - 1));
       GameObject* o = v.kind == Value::Kind::Object ? v.object : v.kind == Value::Kind::Component ? &v.component->gameObject() : nullptr;
-      if (!o) throw Failure(where + " is not an object");
+      if (!o) throw ScriptError(where + " is not an object, so it has no :" + type);
       Component* c = o->getComponent(type);
       if (!c) {
         if (!registry::find(type)) throw ScriptError("unknown component type '" + type + "'");
-        throw Failure(o->path() + " has no " + type);
+        throw MissingObject(o->path() + " has no " + type);
       }
       v = Value::ofComponent(c);
       where += ":" + type;
@@ -496,6 +547,20 @@ std::string dumpObject(const GameObject& o) {
 
 }  // namespace
 
+template <class F>
+void Runner::reachingGameCode(const std::string& what, F&& fn) {
+  if (!Engine::exists()) return fn();
+  int before = Engine::current().callbackErrorCount();
+  int framesBefore = frameErrors_;
+  commandError_.clear();
+  fn();
+  if (!Engine::exists()) return;
+  int raised = Engine::current().callbackErrorCount() - before - (frameErrors_ - framesBefore);
+  if (raised > 0)
+    throw Failure(what + ": the game code it reached threw" +
+                  (commandError_.empty() ? std::string(" (logged earlier; see the log)") : ": " + commandError_));
+}
+
 void Runner::execute(const std::string& line) {
   auto tokens = tokenize(line);
   if (tokens.empty()) return;
@@ -522,20 +587,20 @@ void Runner::execute(const std::string& line) {
     return;
   }
   if (cmd == "boot") {
-    int index = 0;
-    double d;
-    if (!args.empty()) {
-      if (!isNumber(args[0], &d)) throw ScriptError("boot takes a build index");
-      index = static_cast<int>(d);
-    }
-    if (!SceneManager::loadSceneImmediately(index)) throw ScriptError("scene " + std::to_string(index) + " could not load (see the log)");
+    long long index = 0;
+    if (args.size() > 1 || (args.size() == 1 && !isWhole(args[0], 0, std::numeric_limits<int>::max(), &index)))
+      throw ScriptError("boot takes a build index (0, 1, 2...)");
+    if (!SceneManager::loadSceneImmediately(static_cast<int>(index)))
+      throw ScriptError("scene " + std::to_string(index) + " could not load (see the log)");
     return;
   }
   if (cmd == "run") {
     if (args.size() == 2 && (args[1] == "frames" || args[1] == "frame")) {
-      double d;
-      if (!isNumber(args[0], &d) || d < 0) throw ScriptError("run N frames needs a count");
-      runFrames(static_cast<int>(d));
+      long long n = 0;
+      if (!isWhole(args[0], 0, kMaxScriptFrames, &n))
+        throw ScriptError("run N frames needs a whole number of frames from 0 to " + std::to_string(kMaxScriptFrames) +
+                          ", found '" + args[0] + "'");
+      runFrames(static_cast<int>(n));
     } else if (args.size() == 1) {
       runSeconds(parseSeconds(args[0]));
     } else {
@@ -553,18 +618,27 @@ void Runner::execute(const std::string& line) {
     auto w = r.rfind(" within ");
     if (w == std::string::npos) throw ScriptError("until EXPR within 10s");
     std::string expr = r.substr(0, w);
-    double limit = parseSeconds(tokenize(r.substr(w + 8)).at(0));
+    auto limitTokens = tokenize(r.substr(w + 8));
+    if (limitTokens.size() != 1) throw ScriptError("until EXPR within 10s: one duration after 'within'");
+    double limit = parseSeconds(limitTokens[0]);
     int frames = static_cast<int>(std::llround(limit / kFrame));
     std::string why;
+    bool missing = false;
     for (int i = 0; i <= frames; ++i) {
       try {
         if (evaluateCondition(expr, &why)) return;
+        missing = false;
+      } catch (const MissingObject& m) {
+        why = m.what();  // the object may not exist yet
+        missing = true;
       } catch (const Failure& f) {
-        why = f.what();  // the object may not exist yet
+        why = f.what();
+        missing = false;
       }
       if (i < frames) runFrames(1);
     }
-    throw Failure("still not true after " + args.back() + ": " + why);
+    if (missing) throw MissingObject("after " + limitTokens[0] + " still " + why);
+    throw Failure("still not true after " + limitTokens[0] + ": " + why);
   }
   if (cmd == "dump") {
     if (args.size() != 1) throw ScriptError("dump PATH");
@@ -585,32 +659,58 @@ void Runner::execute(const std::string& line) {
     if (!m) throw ScriptError(v.component->typeInfo().name + " has no method '" + method + "'");
     Variant arg = args.size() == 2 ? parseArgument(args[1]) : Variant{};
     Component* c = v.component;
-    int before = Engine::current().callbackErrorCount();
-    Engine::current().guard(c, "call", [&] { m->call(c, arg); });
-    if (Engine::current().callbackErrorCount() != before) throw Failure("call " + target + " failed (see the log)");
+    reachingGameCode("call " + target, [&] { Engine::current().guard(c, "call", [&] { m->call(c, arg); }); });
     return;
   }
   if (cmd == "wallclock") {
+    auto nowSeconds = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(WallClock::now().time_since_epoch()).count();
+    };
     if (args.size() == 2 && args[0] == "set") {
-      auto t = WallClock::parse(unquote(args[1]));
-      if (!t) throw ScriptError("wallclock set needs an ISO-8601 moment, found " + args[1]);
+      std::string text = unquote(args[1]);
+      // The year is checked before the text becomes a time point, which could not hold it.
+      long long year = 0;
+      if (text.size() < 5 || text[4] != '-' || !isWhole(text.substr(0, 4), 0, 9999, &year))
+        throw ScriptError("wallclock set needs an ISO-8601 moment such as 2026-12-22T10:00:00Z, found " + args[1]);
+      if (year < kFirstWallYear || year > kLastWallYear)
+        throw ScriptError("wallclock set " + text + ": the wall clock holds moments from " + wallRange() + " only");
+      auto t = WallClock::parse(text);
+      if (!t) throw ScriptError("wallclock set needs an ISO-8601 moment such as 2026-12-22T10:00:00Z, found " + args[1]);
+      long long at = std::chrono::duration_cast<std::chrono::seconds>(t->time_since_epoch()).count();
+      if (at < kFirstWallSecond || at > kLastWallSecond)
+        throw ScriptError("wallclock set " + text + ": the wall clock holds moments from " + wallRange() + " only");
       WallClock::set(*t);
       return;
     }
     if (args.size() == 2 && args[0] == "advance") {
-      std::string a = args[1];
+      const std::string& a = args[1];
       double s = 0;
       if (!a.empty() && a.back() == 'd') {
         double d;
-        if (!isNumber(a.substr(0, a.size() - 1), &d)) throw ScriptError("bad duration " + a);
+        if (!isDecimal(a.substr(0, a.size() - 1), &d)) throw ScriptError("expected a duration like 30h or 2d, found '" + a + "'");
         s = d * 86400;
       } else {
-        s = parseSeconds(a);
+        std::string t = a;
+        double mult = 1;
+        if (t.size() > 2 && t.ends_with("ms")) {
+          mult = 0.001;
+          t.resize(t.size() - 2);
+        } else if (!t.empty() && (t.back() == 's' || t.back() == 'm' || t.back() == 'h')) {
+          mult = t.back() == 's' ? 1 : t.back() == 'm' ? 60 : 3600;
+          t.pop_back();
+        }
+        double d;
+        if (!isDecimal(t, &d)) throw ScriptError("expected a duration like 30h or 2d, found '" + a + "'");
+        s = d * mult;
       }
-      WallClock::advance(std::chrono::seconds(static_cast<long long>(std::llround(s))));
+      // Compared in floating point first, so 1e30h never becomes an integer at all.
+      if (static_cast<double>(nowSeconds()) + s > static_cast<double>(kLastWallSecond))
+        throw ScriptError("wallclock advance " + a + ": the clock reads " + WallClock::formatUtc(WallClock::now()) +
+                          " and holds moments up to " + std::to_string(kLastWallYear) + "-12-31 only");
+      WallClock::advance(std::chrono::seconds(std::llround(s)));
       return;
     }
-    throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h");
+    throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h (s, m, h, d)");
   }
   if (cmd == "echo") {
     std::string text = rest();
@@ -619,13 +719,56 @@ void Runner::execute(const std::string& line) {
     return;
   }
   if (const CommandEntry* c = findCommand(cmd)) {
-    c->fn(*this, args);
+    reachingGameCode(line, [&] { c->fn(*this, args); });
     return;
   }
   throw ScriptError("unknown command '" + cmd + "'");
 }
 
+Runner::~Runner() { stopWatchingLog(); }
+
+void Runner::watchLog(const std::string& text) { logCounts_.try_emplace(text, 0); }
+
+void Runner::stopWatchingLog() {
+  if (logSink_ >= 0) log::removeSink(logSink_);
+  logSink_ = -1;
+}
+
+long long Runner::logLineCount(const std::string& text) const {
+  auto it = logCounts_.find(text);
+  if (it == logCounts_.end())
+    throw ScriptError("log.count \"" + text + "\": only texts written after log.count in the script are counted");
+  return it->second;
+}
+
 int Runner::runText(const std::string& text, const std::string& name) {
+  // Every text the script will count, so the log sink keeps one number per text.
+  logCounts_.clear();
+  {
+    std::istringstream scan(text);
+    std::string line;
+    while (std::getline(scan, line)) {
+      std::vector<std::string> tokens;
+      try {
+        tokens = tokenize(line);
+      } catch (const ScriptError&) {
+        continue;  // reported when the line runs
+      }
+      for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens[i] == "log.count") watchLog(unquote(tokens[i + 1]));
+    }
+  }
+  stopWatchingLog();
+  logSink_ = log::addSink([this](log::Level level, std::string_view line) {
+    for (auto& [fragment, count] : logCounts_)
+      if (line.find(fragment) != std::string_view::npos) ++count;
+    if (level == log::Level::Error && !inFrames_) commandError_ = std::string(line);
+  });
+  struct StopWatching {
+    Runner& r;
+    ~StopWatching() { r.stopWatchingLog(); }
+  } stopWatching{*this};
+
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -635,8 +778,9 @@ int Runner::runText(const std::string& text, const std::string& name) {
     auto first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     line = line.substr(first);
-    if (line.rfind("expect", 0) == 0 || line.rfind("until", 0) == 0) ++expectations;
     try {
+      auto tokens = tokenize(line);
+      if (!tokens.empty() && (tokens[0] == "expect" || tokens[0] == "until")) ++expectations;
       execute(line);
     } catch (const Failure& f) {
       std::cerr << name << ":" << number << ": FAILED: " << line << "\n  " << f.what() << "\n";
@@ -652,19 +796,39 @@ int Runner::runText(const std::string& text, const std::string& name) {
       return 2;
     }
   }
+  if (expectations == 0) {
+    // A script that checks nothing passes whatever the game does.
+    std::cerr << name << ": script error: no expect or until line; the script checks nothing\n";
+    return 2;
+  }
   std::cout << name << ": ok (" << expectations << " expectations)\n";
   return 0;
 }
 
 int Runner::runFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) {
-    std::cerr << file << ": cannot open the script\n";
+  std::error_code ec;
+  auto status = fs::status(file, ec);
+  if (ec || !fs::exists(status)) {
+    std::cerr << file << ": cannot open the script: no such file\n";
     return 2;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return runText(ss.str(), file);
+  if (fs::is_directory(status)) {
+    std::cerr << file << ": cannot open the script: it is a directory\n";
+    return 2;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << file << ": cannot open the script: " << std::generic_category().message(errno) << "\n";
+    return 2;
+  }
+  std::string text;
+  char buf[4096];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    std::cerr << file << ": cannot read the script\n";
+    return 2;
+  }
+  return runText(text, file);
 }
 
 void registerCoreCommands() {
@@ -675,18 +839,13 @@ void registerCoreCommands() {
   addRoot("time.game", 0, [](Context&, const Args&) { return Value::of(Engine::current().clock().time); });
   addRoot("time.real", 0, [](Context&, const Args&) { return Value::of(Engine::current().clock().unscaledTime); });
   addRoot("time.frame", 0, [](Context&, const Args&) { return Value::of(static_cast<double>(Time::frameCount()), true); });
+  addRoot("wallclock.now", 0, [](Context&, const Args&) { return Value::of(WallClock::formatUtc(WallClock::now())); });
   addRoot("app.opened", 0, [](Context&, const Args&) { return Value::of(App::lastOpenedAddress()); });
   addRoot("app.quit", 0, [](Context&, const Args&) { return Value::of(App::quitRequested()); });
-  static std::vector<std::string>* lines = [] {
-    auto* l = new std::vector<std::string>;
-    log::addSink([l](log::Level, std::string_view t) { l->emplace_back(t); });
-    return l;
-  }();
-  addRoot("log.count", 1, [](Context&, const Args& a) {
-    double n = 0;
-    for (auto& l : *lines)
-      if (l.find(a[0]) != std::string::npos) ++n;
-    return Value::of(n, true);
+  addRoot("log.count", 1, [](Context& ctx, const Args& a) {
+    auto* runner = dynamic_cast<Runner*>(&ctx);
+    if (!runner) throw ScriptError("log.count is read by the script runner only");
+    return Value::of(static_cast<double>(runner->logLineCount(a[0])), true);
   });
 }
 

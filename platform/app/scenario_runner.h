@@ -1,6 +1,8 @@
 #pragma once
 // Runs a scenario script against a headless game process. Exit codes: 0 every expectation
-// held, 1 an expectation failed, 2 the script itself is wrong.
+// held, 1 an expectation failed, 2 the script itself is wrong (including a script that cannot
+// be read and one that checks nothing).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ namespace platform::scenario {
 class Runner final : public Context {
  public:
   explicit Runner(GameProcess& process);
+  ~Runner() override;
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
   int runFile(const std::string& file);
   int runText(const std::string& text, const std::string& name);
 
@@ -27,9 +32,26 @@ class Runner final : public Context {
   bool evaluateCondition(const std::string& expr, std::string* explanation = nullptr);
   Value evaluateOperand(const std::vector<std::string>& tokens);
 
+  // How many log lines since the script began contained `text`. Only the texts the script
+  // names after `log.count` are counted (it is read whole before it runs), so a long script
+  // keeps a number per text, not every line.
+  long long logLineCount(const std::string& text) const;
+
  private:
   void execute(const std::string& line);
+  // Runs a command that reaches game code directly; a callback error it causes outside the
+  // frames it plays out fails the script, as an exception in a called method would.
+  template <class F>
+  void reachingGameCode(const std::string& what, F&& fn);
+  void watchLog(const std::string& text);
+  void stopWatchingLog();
+
   GameProcess& process_;
+  std::map<std::string, long long, std::less<>> logCounts_;
+  int logSink_ = -1;
+  bool inFrames_ = false;
+  int frameErrors_ = 0;       // callback errors raised inside runFrames, by the engine's count
+  std::string commandError_;  // the last error line logged by the current command outside frames
 };
 
 // Splits a line into tokens: words, "quoted texts" (quotes kept), [bracketed lists].

@@ -8,6 +8,7 @@
 #include "platform/input/on_screen_button.h"
 #include "platform/input/on_screen_joystick.h"
 #include "platform/input/scenario_input.h"
+#include "platform/ui/module.h"
 
 namespace platform::input {
 namespace {
@@ -35,6 +36,9 @@ void registerModule() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The on-screen controls are interface widgets, and this module's pointer and tap commands
+  // replace the interface's: it registers first.
+  ui::registerModule();
   registerType<OnScreenJoystick>();
   registerType<OnScreenButton>();
   Engine::onReset([] { Input::reset(); });

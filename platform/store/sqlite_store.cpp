@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -50,9 +53,32 @@ SqliteStore::~SqliteStore() {
 bool SqliteStore::open() {
   std::string error;
   OpenResult r = tryOpen(error);
+  if (r == OpenResult::Failed && !readOnlyTried_) {
+    // A file that cannot be written (read-only directory, full disk) may still be read: play
+    // from its values, and save them with this run's changes once writing works.
+    readOnlyTried_ = true;
+    close();
+    std::error_code ec;
+    if (fs::exists(path_, ec)) {
+      std::string why;
+      OpenResult ro = loadReadOnly(why);
+      if (ro == OpenResult::Open) {
+        log::warnf("progress store: {} cannot be written ({}); playing from its {} saved value(s); changes cannot "
+                   "be saved yet and are saved once writing works",
+                   path_, error, cache_.size());
+        failing_ = true;
+        return false;
+      }
+      if (ro == OpenResult::Corrupt) {
+        r = OpenResult::Corrupt;
+        error = why;
+      }
+    }
+  }
+  readOnlyTried_ = true;
   if (r == OpenResult::Corrupt) {
     close();
-    if (!moveAside()) {
+    if (!moveAside(error)) {
       failing_ = true;
       return false;
     }
@@ -94,19 +120,10 @@ SqliteStore::OpenResult SqliteStore::tryOpen(std::string& error) {
   // A write returns only once its commit is on disk, so an acknowledged value survives a
   // crash or power loss.
   if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-  if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-
-  sqlite3_stmt* check = nullptr;
-  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(check);
-  if (rc == SQLITE_ROW) {
-    auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    rc = verdict && std::string_view(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
-    if (rc != SQLITE_OK) error = std::string("integrity check: ") + (verdict ? verdict : "?");
-  }
-  sqlite3_finalize(check);
-  if (rc == SQLITE_CORRUPT && !error.empty()) return OpenResult::Corrupt;
-  if (rc != SQLITE_OK) return fail(rc);
+  bool hasTable = false;
+  if (OpenResult r = checkLayout(hasTable, error); r != OpenResult::Open) return r;
+  if (!hasTable && (rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if (OpenResult r = checkIntegrity(error); r != OpenResult::Open) return r;
 
   if ((rc = sqlite3_prepare_v3(db_,
                                "INSERT INTO progress (key, value) VALUES (?1, ?2) "
@@ -121,10 +138,148 @@ SqliteStore::OpenResult SqliteStore::tryOpen(std::string& error) {
   // A reopen after a failed start keeps what this run wrote; a pending delete-all means the
   // file's rows are already gone as far as the game is concerned.
   if (clearPending_) return OpenResult::Open;
-  bool merge = !cache_.empty() || !dirty_.empty();
+  return loadRows(error);
+}
+
+SqliteStore::OpenResult SqliteStore::loadReadOnly(std::string& error) {
+  // A WAL file opens read-only only where its shared-memory file can be made; where it cannot
+  // (the directory refuses new files, the disk is full), it is read as it lies on disk.
+  std::string uri = "file:";
+  for (char c : path_) {
+    if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else uri += c;
+  }
+  OpenResult result = OpenResult::Failed;
+  for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+    close();
+    int rc = sqlite3_open_v2((uri + query).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      error = describe(db_, rc);
+      continue;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    bool hasTable = false;
+    std::string why;
+    result = checkLayout(hasTable, why);
+    if (result == OpenResult::Open) result = checkIntegrity(why);
+    // A file with no table yet (an empty one a failed first start left) holds nothing to play from.
+    if (result == OpenResult::Open && !hasTable) result = OpenResult::Failed;
+    if (result == OpenResult::Open) result = loadRows(why);
+    if (result != OpenResult::Failed) {
+      error = why;
+      break;
+    }
+  }
+  close();
+  return result;
+}
+
+namespace {
+
+// SQLite's column affinity from a declared type, by its rules.
+std::string_view affinity(std::string type) {
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (type.find("INT") != std::string::npos) return "integer";
+  if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+      type.find("TEXT") != std::string::npos)
+    return "text";
+  if (type.empty() || type.find("BLOB") != std::string::npos) return "none";
+  if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+      type.find("DOUB") != std::string::npos)
+    return "real";
+  return "numeric";
+}
+
+bool sameName(const char* a, std::string_view b) {
+  if (!a || std::strlen(a) != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+// The table must be the one kSchema makes: a table (not a view, not an index) named progress
+// whose columns are exactly key (text, the primary key) and value (no declared type, so each
+// value keeps its own). Any other layout cannot hold the values as the game reads them, and
+// writing into it fails for ever, so the file counts as damaged.
+SqliteStore::OpenResult SqliteStore::checkLayout(bool& hasTable, std::string& error) {
+  hasTable = false;
+  sqlite3_stmt* q = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_master WHERE lower(name) = 'progress'", -1, &q, nullptr);
+  std::string problem;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+    auto type = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    if (type && std::string_view(type) == "table") hasTable = true;
+    else problem = std::string("'progress' is ") + (type ? type : "?") + ", not a table";
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(q);
+  if (rc != SQLITE_DONE) {
+    error = describe(db_, rc);
+    return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+  if (problem.empty() && hasTable) {
+    struct Column {
+      std::string name, type;
+      int pk;
+    };
+    std::vector<Column> columns;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(progress)", -1, &q, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+      auto text = [&](int i) {
+        auto t = reinterpret_cast<const char*>(sqlite3_column_text(q, i));
+        return std::string(t ? t : "");
+      };
+      columns.push_back({text(1), text(2), sqlite3_column_int(q, 5)});
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) {
+      error = describe(db_, rc);
+      return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+    }
+    bool fits = columns.size() == 2 && sameName(columns[0].name.c_str(), "key") && columns[0].pk == 1 &&
+                affinity(columns[0].type) == "text" && sameName(columns[1].name.c_str(), "value") &&
+                columns[1].pk == 0 && affinity(columns[1].type) == "none";
+    if (!fits) {
+      problem = "its table 'progress' has another layout (";
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        problem += (i ? ", " : "") + columns[i].name + (columns[i].type.empty() ? "" : " " + columns[i].type) +
+                   (columns[i].pk ? " key" : "");
+      problem += "; expected key TEXT PRIMARY KEY, value)";
+    }
+  }
+  if (problem.empty()) return OpenResult::Open;
+  error = problem;
+  return OpenResult::Corrupt;
+}
+
+SqliteStore::OpenResult SqliteStore::checkIntegrity(std::string& error) {
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(check);
+  bool bad = false;
+  if (rc == SQLITE_ROW) {
+    auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    bad = !verdict || std::string_view(verdict) != "ok";
+    if (bad) error = std::string("integrity check: ") + (verdict ? verdict : "?");
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(check);
+  if (bad) return OpenResult::Corrupt;
+  if (rc != SQLITE_OK) {
+    error = describe(db_, rc);
+    return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+  return OpenResult::Open;
+}
+
+SqliteStore::OpenResult SqliteStore::loadRows(std::string& error) {
   ValueMap loaded;
   sqlite3_stmt* rows = nullptr;
-  rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &rows, nullptr);
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &rows, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
     std::string key(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
                     static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
@@ -148,13 +303,18 @@ SqliteStore::OpenResult SqliteStore::tryOpen(std::string& error) {
     rc = SQLITE_OK;
   }
   sqlite3_finalize(rows);
-  if (rc != SQLITE_DONE) return fail(rc);
-  if (!merge) {
-    cache_ = std::move(loaded);
-  } else {
-    for (auto& [key, value] : loaded)
-      if (!dirty_.contains(key)) cache_.try_emplace(key, std::move(value));
+  if (rc != SQLITE_DONE) {
+    error = describe(db_, rc);
+    return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
   }
+  // What this run changed stays; every other key reads as the file has it now (a read-only
+  // start played from the same file).
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (!dirty_.contains(it->first) && !loaded.contains(it->first)) it = cache_.erase(it);
+    else ++it;
+  }
+  for (auto& [key, value] : loaded)
+    if (!dirty_.contains(key)) cache_.insert_or_assign(key, std::move(value));
   return OpenResult::Open;
 }
 
@@ -167,15 +327,16 @@ void SqliteStore::close() {
   db_ = nullptr;
 }
 
-bool SqliteStore::moveAside() {
+bool SqliteStore::moveAside(const std::string& why) {
   std::string target = path_ + ".corrupt-" + compactUtcStamp();
   std::error_code ec;
   for (int n = 2; fs::exists(target, ec); ++n) target = path_ + ".corrupt-" + compactUtcStamp() + "-" + std::to_string(n);
   fs::rename(path_, target, ec);
   if (ec) {
-    log::errorf("progress store: {} is not a readable progress file and cannot be moved aside ({}); "
-                "progress is kept in memory only",
-                path_, ec.message());
+    if (!failing_)
+      log::errorf("progress store: {} is not a readable progress file ({}) and cannot be moved aside ({}); "
+                  "progress is kept in memory and saved to a fresh file once it can be moved",
+                  path_, why, ec.message());
     return false;
   }
   // The journal files belong to the bad file: keep them beside it so sqlite3 opens the pair,
@@ -188,8 +349,13 @@ bool SqliteStore::moveAside() {
   std::error_code e3;
   fs::remove(path_ + "-shm", e3);
   movedAside_ = target;
-  log::warnf("progress store: {} is not a readable progress file; moved it aside as {} and starting from defaults",
-             path_, target);
+  log::warnf("progress store: {} is not a readable progress file ({}); moved it aside as {} and starting from defaults",
+             path_, why, target);
+  // Nothing read from the damaged file is kept.
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (!dirty_.contains(it->first)) it = cache_.erase(it);
+    else ++it;
+  }
   return true;
 }
 

@@ -2,10 +2,12 @@
 // The progress store on SQLite: one table, WAL journal, every commit synced before a write
 // returns, and a full in-memory copy so reads never touch the disk.
 //
-// A file SQLite cannot read as a database (garbage, a truncated copy) is moved aside as
-// "<file>.corrupt-<UTC timestamp>" and the store starts empty. When the file cannot be opened
-// or written at all (read-only directory, disk full), the values stay in memory and every
-// later write retries the ones still unsaved; nothing is thrown.
+// A file SQLite cannot read as a database (garbage, a truncated copy), or whose table is not
+// the one kSchema makes (other columns, no primary key, a view named progress), is moved aside
+// as "<file>.corrupt-<UTC timestamp>" and the store starts empty. When the file cannot be
+// written (read-only directory, disk full), an existing one is read read-only and played
+// from; the values stay in memory and every later write retries the ones still unsaved,
+// merging them into the file once it opens for writing. Nothing is thrown.
 #include <string>
 
 #include "platform/store/key_value_store.h"
@@ -44,9 +46,13 @@ class SqliteStore final : public KeyValueStore {
   enum class OpenResult { Open, Corrupt, Failed };
   bool open();
   OpenResult tryOpen(std::string& error);
+  // Reads the file without writing anything; the connection is closed again.
+  OpenResult loadReadOnly(std::string& error);
+  OpenResult checkLayout(bool& hasTable, std::string& error);
+  OpenResult checkIntegrity(std::string& error);
+  OpenResult loadRows(std::string& error);
   void close();
-  bool moveAside();
-  void loadRow(sqlite3_stmt* row, bool mergeOnly);
+  bool moveAside(const std::string& why);
   // Writes one key's current state (its cached value, or its absence).
   int writeKey(std::string_view key);
   void changed(std::string_view key);
@@ -62,6 +68,7 @@ class SqliteStore final : public KeyValueStore {
   KeySet dirty_;              // keys whose cached state is not on disk yet
   bool clearPending_ = false;  // a delete-all that has not reached the disk
   bool failing_ = false;       // the last write failed; logged once until one succeeds
+  bool readOnlyTried_ = false;  // the first open falls back to reading a file it cannot write
   std::string movedAside_;
 };
 

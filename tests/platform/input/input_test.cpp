@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/scenario.h"
+#include "platform/input/control_names.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/input/module.h"
@@ -16,6 +17,9 @@ class InputTest : public precinct_test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     input::registerModule();
+    // Names the layout does not have, as game code that reads them declares them.
+    ControlNames::declare(ControlKind::Button, "Lean Left");
+    ControlNames::declare(ControlKind::Axis, "Joystick Move X");
     Input::reset();
     Input::addBackend(&ScenarioInput::instance());
     engine->addSystem(&system, InputSystem::kOrder);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/app/scenario.h"
+#include "platform/app/settings.h"
+#include "platform/input/control_names.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/input/module.h"
@@ -163,6 +166,109 @@ TEST_F(OnScreenControls, TwoFingersHoldTheStickAndAButtonApart) {
   EXPECT_TRUE(Input::getButtonUp("Fire"));
   EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0.5f);
   EXPECT_EQ(stick->pointer(), fireFinger);
+}
+
+}  // namespace
+
+namespace {
+
+// The runner's side for the scenario commands: tap plays its frame out on this engine.
+struct ScriptContext final : scenario::Context {
+  explicit ScriptContext(Engine& e) : engine(e) {}
+  void runFrames(int n) override { engine.runFrames(n); }
+  void runSeconds(double) override {}
+  Value evaluatePath(std::string_view) override { return {}; }
+  GameObject& objectAt(std::string_view) override { throw scenario::ScriptError("no objects here"); }
+  double parseSeconds(std::string_view) override { return 0.1; }
+  const std::string& dataDir() const override { return dir; }
+  Engine& engine;
+  std::string dir;
+};
+
+TEST_F(OnScreenControls, ScriptControlNamesMustBeKnownToTheLayoutTheSceneOrTheCode) {
+  ScriptContext ctx(*engine);
+  auto accepted = [&](const char* command, scenario::Args args) {
+    try {
+      scenario::findCommand(command)->fn(ctx, args);
+      return true;
+    } catch (const scenario::ScriptError&) {
+      return false;
+    }
+  };
+  struct Case {
+    const char* command;
+    scenario::Args args;
+    bool known;
+  };
+  const Case cases[] = {
+      {"hold", {"Fire", "0.1s"}, true},             // the binding table and the scene's button
+      {"hold", {"Select", "Weapon", "3", "0.1s"}, true},
+      {"hold", {"Fier", "0.1s"}, false},
+      {"hold", {"fire", "0.1s"}, false},            // control names keep their case
+      {"axis", {"\"Joystick Move X\"", "0.5"}, true},  // the scene's stick
+      {"axis", {"Joystick Move Z", "0.5"}, false},
+      {"axis", {"Horizontal", "1"}, true},          // the binding table
+      {"axis", {"Horizontl", "1"}, false},
+      {"axis", {"Mouse X", "1"}, true},             // made by the input layer
+      {"key", {"Escape"}, true},                    // bound to Pause and Back; keys ignore case
+      {"key", {"left", "shift"}, true},
+      {"key", {"escpae"}, false},
+      {"key", {"j"}, false},
+      {"hold", {"Bark", "0.1s"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(accepted(c.command, c.args), c.known) << c.command << " " << c.args[0];
+
+  ControlNames::declare(ControlKind::Button, "Bark");
+  EXPECT_TRUE(accepted("hold", {"Bark", "0.1s"})) << "declared by the code that reads it";
+  Settings::set("input.bindings.Jump", "j, space");
+  EXPECT_TRUE(accepted("key", {"J"})) << "bound in the settings";
+  Settings::clear();
+
+  GameObject::find("/Canvas/Stick")->setActive(false);
+  EXPECT_TRUE(accepted("axis", {"Joystick Move Y", "1"})) << "a hidden control still names its axes";
+  destroy(GameObject::find("/Canvas"));
+  frames(1);
+  EXPECT_FALSE(accepted("axis", {"Joystick Move Y", "1"})) << "gone with its scene";
+  try {
+    scenario::findCommand("hold")->fn(ctx, {"Fier", "1s"});
+  } catch (const scenario::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("the button 'Fier' (known now: Aim, Back, Bark,"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(OnScreenControls, ScriptPointersAreTheMouseThatGameCodePolls) {
+  ScriptContext ctx(*engine);
+  auto run = [&](const char* command, scenario::Args args) { scenario::findCommand(command)->fn(ctx, args); };
+  run("tap", {"700", "500"});
+  EXPECT_TRUE(Input::getMouseButtonDown(0)) << "the tap's frame sees the finger down";
+  EXPECT_TRUE(Input::getMouseButton(0));
+  EXPECT_EQ(Input::mousePosition(), vec2(700, 500));
+  frames(1);
+  EXPECT_TRUE(Input::getMouseButtonUp(0));
+  EXPECT_FALSE(Input::getMouseButton(0));
+
+  // A drag that starts on the fire button: the button and the mouse both see it.
+  run("pointer", {"down", "1500", "300"});
+  frames(1);
+  EXPECT_TRUE(Input::getButton("Fire"));
+  EXPECT_TRUE(Input::getMouseButtonDown(0));
+  run("pointer", {"move", "1520", "300"});
+  frames(1);
+  EXPECT_EQ(Input::mousePosition(), vec2(1520, 300));
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Mouse X"), 20 * Input::mouseSensitivity());
+  run("pointer", {"up", "1520", "300"});
+  frames(1);
+  EXPECT_TRUE(Input::getMouseButtonUp(0));
+  EXPECT_TRUE(Input::getButtonUp("Fire"));
+
+  // A second finger is an interface pointer only, as on a phone.
+  run("pointer", {"down", "400", "300", "1"});
+  frames(1);
+  EXPECT_FALSE(Input::getMouseButton(0));
+  EXPECT_TRUE(ui::EventSystem::pointerHeld(1));
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Joystick Move X"), 0) << "the stick took the second finger at its centre";
+  EXPECT_EQ(Input::mousePosition(), vec2(1520, 300));
+  run("pointer", {"up", "400", "300", "1"});
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // happens to a bad file or a disk that refuses writes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <regex>
@@ -171,6 +174,156 @@ TEST_F(SqliteStoreTest, TwoBadFilesInTheSameSecondKeepBothCopies) {
   ASSERT_NE(moved[0], moved[1]);
   EXPECT_EQ(precinct_test::readAll(moved[0]), "not a database 0");
   EXPECT_EQ(precinct_test::readAll(moved[1]), "not a database 1");
+}
+
+// Runs statements on a file the way the sqlite3 tool would.
+void execute(const std::string& file, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "") << "\n" << sql;
+  sqlite3_free(message);
+  sqlite3_close(h);
+}
+
+// A file whose table cannot hold the values as the game reads them loses every write of every
+// run; it is set aside like a damaged file instead.
+TEST_F(SqliteStoreTest, AFileWithAnotherLayoutIsMovedAsideAndTheGameStartsClean) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* says;
+  } cases[] = {
+      {"other columns", "CREATE TABLE progress (k TEXT PRIMARY KEY, v); INSERT INTO progress VALUES ('Coins', 900)",
+       "its table 'progress' has another layout (k TEXT key, v; expected key TEXT PRIMARY KEY, value)"},
+      {"an extra column", "CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value NOT NULL, note TEXT);"
+                          "INSERT INTO progress VALUES ('Coins', 900, 'x')", "(key TEXT key, value, note TEXT;"},
+      {"no primary key", "CREATE TABLE progress (key TEXT NOT NULL, value NOT NULL); INSERT INTO progress VALUES ('Coins', 900)",
+       "(key TEXT, value;"},
+      {"a key of two columns", "CREATE TABLE progress (key TEXT, value, PRIMARY KEY (key, value))", "(key TEXT key, value key;"},
+      {"an integer key", "CREATE TABLE progress (key INTEGER PRIMARY KEY, value)", "(key INTEGER key, value;"},
+      {"a typed value", "CREATE TABLE progress (key TEXT PRIMARY KEY, value REAL); INSERT INTO progress VALUES ('Coins', 900)",
+       "(key TEXT key, value REAL;"},
+      {"a view named progress", "CREATE TABLE t (key TEXT PRIMARY KEY, value); INSERT INTO t VALUES ('Coins', 900);"
+                                "CREATE VIEW progress AS SELECT key, value FROM t", "'progress' is view, not a table"},
+      {"an index named progress", "CREATE TABLE t (a); CREATE INDEX progress ON t (a)", "'progress' is index, not a table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& f : asideFiles()) fs::remove(f);
+    fs::remove(db());
+    execute(db(), c.sql);
+    logs.clear();
+    {
+      SqliteStore s(db());
+      ASSERT_TRUE(s.isOpen());
+      EXPECT_EQ(s.find("Coins"), nullptr);
+      ASSERT_FALSE(s.movedAsideTo().empty());
+      EXPECT_TRUE(logs.contains("moved it aside as " + s.movedAsideTo()));
+      EXPECT_TRUE(logs.contains(c.says)) << (logs.lines().empty() ? "" : logs.lines().back());
+      EXPECT_EQ(query(s.movedAsideTo(), "SELECT count(*) > 0 FROM sqlite_master"), "1\n") << "kept as it was";
+      s.set("Coins", 20);
+      EXPECT_EQ(s.unsavedCount(), 0u);
+    }
+    EXPECT_FALSE(logs.contains("could not save"));
+    SqliteStore reopened(db());
+    EXPECT_TRUE(reopened.movedAsideTo().empty());
+    EXPECT_EQ(*reopened.find("Coins"), StoredValue(20));
+  }
+
+  // The documented table made by hand, with or without its details, is the game's own.
+  for (const char* sql : {"CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)",
+                          "CREATE TABLE PROGRESS (KEY varchar(40) PRIMARY KEY, VALUE)"}) {
+    SCOPED_TRACE(sql);
+    fs::remove(db());
+    execute(db(), std::string(sql) + "; INSERT INTO progress VALUES ('Coins', 900)");
+    SqliteStore s(db());
+    EXPECT_TRUE(s.movedAsideTo().empty());
+    EXPECT_EQ(*s.find("Coins"), StoredValue(900));
+    s.set("Coins", 950);
+    EXPECT_EQ(s.unsavedCount(), 0u);
+  }
+}
+
+// A read-only data directory or a full disk: the file's values are played from, the player is
+// told once, and this run's changes join them in the file when writing works again. Each case
+// runs in a child: root ignores permissions, and the file-size limit stands in for a full disk.
+TEST_F(SqliteStoreTest, AFileThatCannotBeWrittenIsReadAndSavedToOnceWritingWorks) {
+  {
+    SqliteStore s(db());
+    s.set("Coins", 500);
+    s.set("ConsentAccepted", 1);
+    s.set("MusicVolume", 0.3f);
+  }
+  ASSERT_FALSE(fs::exists(db() + "-wal"));
+  const std::string saved = precinct_test::readAll(db());
+  struct Case {
+    const char* name;
+    std::function<bool()> refuseWrites, allowWrites;
+  } cases[] = {
+      {"read-only data directory",
+       [&] {
+         if (geteuid() == 0 &&
+             (chown(dir.path().c_str(), 65534, 65534) != 0 || chown(db().c_str(), 65534, 65534) != 0 ||
+              setgid(65534) != 0 || setuid(65534) != 0))
+           return false;
+         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+         return true;
+       },
+       [&] {
+         fs::permissions(dir.path(), fs::perms::owner_all);
+         return true;
+       }},
+      {"full disk",
+       [] {
+         std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails as on a full disk
+         rlimit none{0, RLIM_INFINITY};
+         return setrlimit(RLIMIT_FSIZE, &none) == 0;
+       },
+       [] {
+         rlimit any{RLIM_INFINITY, RLIM_INFINITY};
+         return setrlimit(RLIMIT_FSIZE, &any) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    precinct_test::writeAll(db(), saved);
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(db() + suffix);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      auto check = [&code](bool ok, int bit) {
+        if (!ok) code |= bit;
+      };
+      if (!c.refuseWrites()) _exit(100);
+      {
+        log::Capture childLogs;
+        SqliteStore s(db());
+        check(!s.isOpen(), 1);
+        check(s.find("Coins") && *s.find("Coins") == StoredValue(500), 2);
+        check(s.find("ConsentAccepted") && *s.find("ConsentAccepted") == StoredValue(1), 2);
+        s.set("Coins", 520);
+        s.set("SoundVolume", 0.4f);
+        s.remove("MusicVolume");
+        check(s.find("Coins") && *s.find("Coins") == StoredValue(520), 4);
+        check(childLogs.count("changes cannot be saved yet") == 1 && childLogs.count("progress store") == 1, 8);
+        check(c.allowWrites(), 16);
+        s.set("Level", 3);
+        check(s.isOpen() && s.unsavedCount() == 0, 32);
+      }
+      SqliteStore reopened(db());
+      check(reopened.find("Coins") && *reopened.find("Coins") == StoredValue(520), 64);
+      check(reopened.find("ConsentAccepted") && *reopened.find("ConsentAccepted") == StoredValue(1), 64);
+      check(reopened.find("SoundVolume") && reopened.find("Level") && !reopened.find("MusicVolume"), 64);
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+  }
 }
 
 // Disk full: SQLite's page limit makes every growing write fail the way a full disk does.
