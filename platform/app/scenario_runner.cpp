@@ -51,18 +51,6 @@ bool isWhole(const std::string& t, long long lo, long long hi, long long* out) {
 
 constexpr long long kMaxScriptFrames = static_cast<long long>(kMaxScriptSeconds * 60);
 
-// The moments a script may put on the wall clock: what its nanosecond time points hold, with a
-// few months to spare at each end so a local-time reading or a day's step cannot overflow.
-constexpr int kFirstWallYear = 1678;
-constexpr int kLastWallYear = 2261;
-long long secondsSinceEpoch(std::chrono::year_month_day d) {
-  return std::chrono::sys_days(d).time_since_epoch().count() * 86400LL;
-}
-const long long kFirstWallSecond = secondsSinceEpoch(std::chrono::year{kFirstWallYear} / 1 / 1);
-const long long kLastWallSecond = secondsSinceEpoch(std::chrono::year{kLastWallYear} / 12 / 31) + 86399;
-std::string wallRange() {
-  return std::to_string(kFirstWallYear) + "-01-01 to " + std::to_string(kLastWallYear) + "-12-31";
-}
 
 bool isQuoted(const std::string& t) { return t.size() >= 2 && t.front() == '"' && t.back() == '"'; }
 std::string unquote(const std::string& t) { return isQuoted(t) ? t.substr(1, t.size() - 2) : t; }
@@ -663,54 +651,37 @@ void Runner::execute(const std::string& line) {
     return;
   }
   if (cmd == "wallclock") {
-    auto nowSeconds = [] {
-      return std::chrono::duration_cast<std::chrono::seconds>(WallClock::now().time_since_epoch()).count();
-    };
+    // The clock itself refuses moments it cannot hold; its message becomes the script error.
     if (args.size() == 2 && args[0] == "set") {
       std::string text = unquote(args[1]);
-      // The year is checked before the text becomes a time point, which could not hold it.
-      long long year = 0;
-      if (text.size() < 5 || text[4] != '-' || !isWhole(text.substr(0, 4), 0, 9999, &year))
-        throw ScriptError("wallclock set needs an ISO-8601 moment such as 2026-12-22T10:00:00Z, found " + args[1]);
-      if (year < kFirstWallYear || year > kLastWallYear)
-        throw ScriptError("wallclock set " + text + ": the wall clock holds moments from " + wallRange() + " only");
-      auto t = WallClock::parse(text);
-      if (!t) throw ScriptError("wallclock set needs an ISO-8601 moment such as 2026-12-22T10:00:00Z, found " + args[1]);
-      long long at = std::chrono::duration_cast<std::chrono::seconds>(t->time_since_epoch()).count();
-      if (at < kFirstWallSecond || at > kLastWallSecond)
-        throw ScriptError("wallclock set " + text + ": the wall clock holds moments from " + wallRange() + " only");
-      WallClock::set(*t);
+      try {
+        WallClock::setChecked(WallClock::parseChecked(text));
+      } catch (const std::exception& e) {
+        throw ScriptError("wallclock set " + text + ": " + e.what());
+      }
       return;
     }
     if (args.size() == 2 && args[0] == "advance") {
       const std::string& a = args[1];
-      double s = 0;
-      if (!a.empty() && a.back() == 'd') {
-        double d;
-        if (!isDecimal(a.substr(0, a.size() - 1), &d)) throw ScriptError("expected a duration like 30h or 2d, found '" + a + "'");
-        s = d * 86400;
-      } else {
-        std::string t = a;
-        double mult = 1;
-        if (t.size() > 2 && t.ends_with("ms")) {
-          mult = 0.001;
-          t.resize(t.size() - 2);
-        } else if (!t.empty() && (t.back() == 's' || t.back() == 'm' || t.back() == 'h')) {
-          mult = t.back() == 's' ? 1 : t.back() == 'm' ? 60 : 3600;
-          t.pop_back();
-        }
-        double d;
-        if (!isDecimal(t, &d)) throw ScriptError("expected a duration like 30h or 2d, found '" + a + "'");
-        s = d * mult;
+      std::string t = a;
+      double mult = 1;
+      if (t.size() > 2 && t.ends_with("ms")) {
+        mult = 0.001;
+        t.resize(t.size() - 2);
+      } else if (!t.empty() && (t.back() == 's' || t.back() == 'm' || t.back() == 'h' || t.back() == 'd')) {
+        mult = t.back() == 's' ? 1 : t.back() == 'm' ? 60 : t.back() == 'h' ? 3600 : 86400;
+        t.pop_back();
       }
-      // Compared in floating point first, so 1e30h never becomes an integer at all.
-      if (static_cast<double>(nowSeconds()) + s > static_cast<double>(kLastWallSecond))
-        throw ScriptError("wallclock advance " + a + ": the clock reads " + WallClock::formatUtc(WallClock::now()) +
-                          " and holds moments up to " + std::to_string(kLastWallYear) + "-12-31 only");
-      WallClock::advance(std::chrono::seconds(std::llround(s)));
+      double d;
+      if (!isDecimal(t, &d)) throw ScriptError("expected a duration like 30h or 2d, found '" + a + "'");
+      try {
+        WallClock::advanceChecked(d * mult);
+      } catch (const std::exception& e) {
+        throw ScriptError("wallclock advance " + a + ": " + e.what());
+      }
       return;
     }
-    throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h (s, m, h, d)");
+    throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h (ms, s, m, h, d)");
   }
   if (cmd == "echo") {
     std::string text = rest();
