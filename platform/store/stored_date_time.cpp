@@ -22,12 +22,15 @@ namespace {
 
 std::optional<WallClock::TimePoint> fromUtcTicks(int64_t ticks) {
   using Dur = WallClock::TimePoint::duration;
-  // The clock's range (about 1678 to 2262 with nanosecond ticks) is narrower than the form's.
+  // The wall clock's range (1970 to 2261) is far narrower than the form's; a moment outside it
+  // reads as missing, so a hand-edited date cannot make "stored moment - now" overflow.
   constexpr auto lo = std::chrono::duration_cast<Ticks>(Dur::min()).count() + 1;
   constexpr auto hi = std::chrono::duration_cast<Ticks>(Dur::max()).count() - 1;
   int64_t sinceUnix = ticks - kUnixEpochTicks;
   if (sinceUnix < lo || sinceUnix > hi) return std::nullopt;
-  return WallClock::TimePoint(std::chrono::duration_cast<Dur>(Ticks(sinceUnix)));
+  WallClock::TimePoint t(std::chrono::duration_cast<Dur>(Ticks(sinceUnix)));
+  if (t < WallClock::earliest() || t > WallClock::latest()) return std::nullopt;
+  return t;
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ TEST(StoredDateTime, RoundTripsToTheTick) {
   const WallClock::TimePoint moments[] = {
       utc(2024, 1, 1),
       utc(2026, 12, 22, 10, 0, 0) + nanoseconds(123456700),
-      utc(1969, 12, 31, 23, 59, 59) + nanoseconds(999999900),
+      utc(1970, 1, 1) + nanoseconds(100),
       utc(2000, 2, 29, 12),
-      utc(2262, 1, 1),
-      utc(1678, 1, 1),
+      utc(2261, 12, 31, 23, 59, 59),
+      utc(1970, 1, 1),
   };
   for (auto m : moments) {
     std::string text = encodeStoredDateTime(m);
@@ -115,6 +115,10 @@ TEST(StoredDateTime, MalformedTextReadsAsMissing) {
       std::to_string(flag | 0x3FFF'0000'0000'0000),
       std::to_string(flag | 1),                                   // year 1: the clock cannot hold it
       std::to_string(flag | 3'000'000'000'000'000'000),           // year 9507
+      // Well-formed, but outside what the wall clock holds: a hand-edited date cannot overflow
+      // the countdowns that subtract now from it.
+      encodeStoredDateTime(utc(1969, 12, 31, 23, 59, 59)),
+      encodeStoredDateTime(utc(2262, 1, 1)),
   };
   for (const auto& t : texts) EXPECT_EQ(decodeStoredDateTime(t), std::nullopt) << '"' << t << '"';
 }
