@@ -8,6 +8,7 @@
 
 #include "platform/app/settings.h"
 #include "platform/core/log.h"
+#include "platform/input/control_names.h"
 #include "platform/ui/event_system.h"
 
 namespace platform::window {
@@ -22,29 +23,6 @@ std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
-
-// The control layout's names with their desktop defaults.
-struct Default {
-  const char* control;
-  const char* binding;
-};
-const Default kButtons[] = {
-    {"Fire", "mouse 0"},          {"Fire1", "mouse 0"},         {"Aim", "mouse 1"},
-    {"Zoom", "mouse 1"},          {"Fire2", "mouse 1"},         {"Jump", "space"},
-    {"Crouch", "c"},              {"Reload", "r"},              {"Throw Grenade", "g"},
-    {"ThrowGrenade", "g"},        {"Use", "e"},                 {"Sprint", "left shift"},
-    {"Pause", "escape"},          {"Back", "escape"},           {"Melee Attack", "v"},
-    {"Melee", "v"},               {"Select Next Weapon", "q"},  {"Select Weapon 1", "1"},
-    {"Select Weapon 2", "2"},     {"Select Weapon 3", "3"},     {"Select Weapon 4", "4"},
-    {"Select Weapon 5", "5"},     {"Select Weapon 6", "6"},     {"Select Weapon 7", "7"},
-    {"Select Weapon 8", "8"},     {"Select Weapon 9", "9"},     {"Select Weapon 0", "0"},
-};
-struct AxisDefault {
-  const char* axis;
-  const char* negative;
-  const char* positive;
-};
-const AxisDefault kAxes[] = {{"Horizontal", "a, left", "d, right"}, {"Vertical", "s, down", "w, up"}};
 
 std::vector<std::string> splitKeys(const std::string& control, const std::string& text) {
   ButtonBinding b = parseBinding(control, text);
@@ -78,14 +56,14 @@ ButtonBinding parseBinding(const std::string& control, const std::string& text) 
 
 std::vector<ButtonBinding> buttonBindings() {
   std::vector<ButtonBinding> out;
-  for (const Default& d : kButtons)
+  for (const ButtonLayout& d : buttonLayout())
     out.push_back(parseBinding(d.control, Settings::getString(std::string("input.bindings.") + d.control, d.binding)));
   return out;
 }
 
 std::vector<AxisBinding> axisBindings() {
   std::vector<AxisBinding> out;
-  for (const AxisDefault& a : kAxes) {
+  for (const AxisLayout& a : axisLayout()) {
     std::string key = std::string("input.bindings.") + a.axis;
     out.push_back({a.axis, splitKeys(a.axis, Settings::getString(key + ".negative", a.negative)),
                    splitKeys(a.axis, Settings::getString(key + ".positive", a.positive))});
