@@ -49,9 +49,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (auto& t : targets) {
     if (fs::is_directory(t)) {
-      for (auto& e : fs::recursive_directory_iterator(t))
-        if (e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" && e.path().filename() != "assets.yaml")
-          files.push_back(e.path().string());
+      // A content folder holds other YAML too (physics layers, animation clips): only its scenes
+      // and templates are scene files. Any other folder is all scene files.
+      std::vector<fs::path> roots;
+      for (const char* sub : {"scenes", "templates"})
+        if (fs::is_directory(fs::path(t) / sub)) roots.push_back(fs::path(t) / sub);
+      if (roots.empty()) roots.push_back(t);
+      for (const fs::path& root : roots)
+        for (auto& e : fs::recursive_directory_iterator(root))
+          if (e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" && e.path().filename() != "assets.yaml")
+            files.push_back(e.path().string());
       if (fs::exists(fs::path(t) / "scenes" / "build.yaml")) {
         try {
           for (auto& entry : scene_file::readBuildList(t))
