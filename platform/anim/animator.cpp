@@ -322,6 +322,8 @@ void Animator::advanceGraph(float dt) {
       if (len > 0) a.time += static_cast<double>(step * st.speed / len);
       if (a.rate > 0) {
         a.weight = a.weight < a.target ? std::min(a.target, a.weight + a.rate * step) : std::max(a.target, a.weight - a.rate * step);
+        // A fade of n frames ends on its n-th, whatever the rounding of n steps of 1/n.
+        if (std::abs(a.weight - a.target) < 1e-4f) a.weight = a.target;
         if (a.weight == a.target) a.rate = 0;
       }
     }

@@ -21,8 +21,12 @@ Transform* Figure::bone(int index) const {
 Transform* Figure::bone(std::string_view name) const { return rig_ ? bone(rig_->boneIndex(name)) : nullptr; }
 
 bool Figure::build() {
-  if (built_) return rig_ != nullptr;
+  if (built_ && builtFor_ == rig) return rig_ != nullptr;
   built_ = true;
+  builtFor_ = rig;
+  // Without a rig name yet (a figure made in code) there is nothing to build until one is set.
+  rig_ = nullptr;
+  if (rig.empty()) return false;
   rig_ = anim::AnimLibrary::rig(rig);
   if (!rig_) {
     log::errorf("figure: {} has no body: rig '{}' did not load", gameObject().path(), rig);
@@ -101,6 +105,7 @@ void Figure::paintLimbs() {
 }
 
 void Figure::pose(Animator* animator, Animation* animation) {
+  if (!built_ || builtFor_ != rig) build();
   if (!rig_) return;
   std::size_t n = rig_->bones.size();
   vec3 root(0);
@@ -114,15 +119,10 @@ void Figure::pose(Animator* animator, Animation* animation) {
   localPosition_.resize(n);
   for (std::size_t b = 0; b < n; ++b) {
     const anim::BoneDef& def = rig_->bones[b];
-    if (sampled) {
-      localRotation_[b] = def.rotation * deltas_.rotation[b];
-      localPosition_[b] = def.position + deltas_.position[b];
-    } else {
-      // IK over a pose nobody samples: start from where the bones are.
-      Transform* t = bones_[b].get();
-      localRotation_[b] = t ? t->localRotation() : def.rotation;
-      localPosition_[b] = t ? t->localPosition() : def.position;
-    }
+    // IK over a figure no clip poses starts from the rest pose (never from last frame's
+    // solution, which would make it drift).
+    localRotation_[b] = sampled ? def.rotation * deltas_.rotation[b] : def.rotation;
+    localPosition_[b] = sampled ? def.position + deltas_.position[b] : def.position;
   }
 
   if (ik) {

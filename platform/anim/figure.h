@@ -58,6 +58,7 @@ class Figure final : public Behaviour {
 
   const anim::RigDef* rig_ = nullptr;
   bool built_ = false;
+  std::string builtFor_;  // the rig name the bones were built for
   bool enlisted_ = false;
   std::vector<Ref<Transform>> bones_;
   // Scratch kept between frames so posing allocates nothing.
