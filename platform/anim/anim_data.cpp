@@ -304,6 +304,16 @@ vec3 ClipDef::rootDelta(double from, double to) const {
   return at(to) - at(from);
 }
 
+void measureArcs(std::vector<RotationKey>& keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const quat& a = keys[i].value;
+    const quat& b = keys[(i + 1) % keys.size()].value;
+    float c = glm::dot(a, b);
+    keys[i].flipNext = c < 0;
+    keys[i].arc = std::acos(std::min(std::abs(c), 1.0f));
+  }
+}
+
 const ClipDef* ClipSet::find(std::string_view clipName) const {
   for (auto& c : clips)
     if (c->name == clipName) return c.get();
@@ -387,6 +397,7 @@ std::unique_ptr<ClipDef> parseClip(std::string_view yaml, const std::string& fil
       if (keys[i]["rot"]) track.rotation.push_back({t, rotation(src, keys[i]["rot"], join(kf, "rot"))});
       if (keys[i]["pos"]) track.position.push_back({t, vector3(src, keys[i]["pos"], join(kf, "pos"))});
     }
+    measureArcs(track.rotation);
     clip->tracks.push_back(std::move(track));
   }
   return clip;

@@ -91,7 +91,13 @@ struct RigDef {
 struct RotationKey {
   float time = 0;
   quat value{1, 0, 0, 0};
+  // The arc to the next key (the first, after the last), measured once at load so sampling
+  // pays no arc cosine: its angle in radians, and whether the next key is on the far side.
+  float arc = 0;
+  bool flipNext = false;
 };
+// Fills each key's arc to its successor.
+void measureArcs(std::vector<RotationKey>& keys);
 struct PositionKey {
   float time = 0;
   vec3 value{0};

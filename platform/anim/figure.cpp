@@ -129,6 +129,8 @@ void Figure::pose(Animator* animator, Animation* animation) {
     model_.compute(*rig_, localRotation_, localPosition_);
     Transform& self = transform();
     quat toFigure = glm::inverse(self.rotation());
+    mat4 worldToFigure = self.worldToLocalMatrix();
+    auto intoFigure = [&](const vec3& p) { return vec3(worldToFigure * vec4(p, 1)); };
     for (int g = 0; g < 4; ++g) {
       const anim::IKChainDef& chain = rig_->ik[static_cast<std::size_t>(g)];
       auto goal = static_cast<AvatarIKGoal>(g);
@@ -136,13 +138,13 @@ void Figure::pose(Animator* animator, Animation* animation) {
       target.positionWeight = animator->getIKPositionWeight(goal);
       target.rotationWeight = animator->getIKRotationWeight(goal);
       if (!chain.valid() || (target.positionWeight <= 0 && target.rotationWeight <= 0)) continue;
-      target.position = self.inverseTransformPoint(animator->getIKPosition(goal));
+      target.position = intoFigure(animator->getIKPosition(goal));
       target.rotation = toFigure * animator->getIKRotation(goal);
       anim::solveTwoBone(chain, target, model_);
       for (int b : {chain.upper, chain.middle, chain.end}) localRotation_[static_cast<std::size_t>(b)] = model_.localRotation(*rig_, b);
     }
     if (animator->getLookAtWeight() > 0 && rig_->head >= 0) {
-      anim::lookAt(rig_->head, self.inverseTransformPoint(animator->getLookAtPosition()), animator->getLookAtWeight(),
+      anim::lookAt(rig_->head, intoFigure(animator->getLookAtPosition()), animator->getLookAtWeight(),
                    rig_->headMaxAngle, model_);
       localRotation_[static_cast<std::size_t>(rig_->head)] = model_.localRotation(*rig_, rig_->head);
     }

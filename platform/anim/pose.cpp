@@ -68,12 +68,26 @@ BoneMask buildMask(const RigDef& rig, const std::vector<std::string>& roots) {
   return mask;
 }
 
+namespace {
+
+// Spherical interpolation from key `a` to its successor `b` along the arc measured at load;
+// arcs under about a degree interpolate linearly (the difference is far below a pixel).
+quat slerpKeys(const RotationKey& a, const RotationKey& b, float f) {
+  quat to = a.flipNext ? -b.value : b.value;
+  if (a.arc < 0.01f) return glm::normalize(a.value * (1 - f) + to * f);
+  float s = std::sin(a.arc);
+  return (a.value * std::sin((1 - f) * a.arc) + to * std::sin(f * a.arc)) * (1 / s);
+}
+
+}  // namespace
+
 quat sampleRotation(const std::vector<RotationKey>& keys, float time, float length, bool loops) {
   if (keys.empty()) return quat(1, 0, 0, 0);
+  if (keys.size() == 1) return keys.front().value;
   const RotationKey *a = nullptr, *b = nullptr;
   float f = 0;
   if (!bracket(keys, time, length, loops, a, b, f)) return time <= keys.front().time ? keys.front().value : keys.back().value;
-  return glm::slerp(a->value, b->value, f);
+  return slerpKeys(*a, *b, f);
 }
 
 vec3 samplePosition(const std::vector<PositionKey>& keys, float time, float length, bool loops) {
