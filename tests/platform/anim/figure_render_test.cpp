@@ -124,6 +124,48 @@ TEST_F(FigureRender, ClipsChangeTheSilhouette) {
   EXPECT_FALSE(covered(px, vec3{x0 + 4.5f, 0, 0} + vec3{0, 1.0f, 0})) << "the dead lie on the ground";
 }
 
+// The cast templates run their graphs: the officer runs while aiming (the upper-body layer), the
+// zombie shambles with its arms out, the cat walks.
+TEST_F(FigureRender, TemplatesRunTheirGraphs) {
+  built = scene_file::buildFromString(R"(
+objects:
+  - name: Cam
+    tag: MainCamera
+    position: [0, 1.0, -6.5]
+    rotation: [4, 0, 0]
+    components: [{type: Camera, fieldOfView: 40, clearFlags: SolidColour, backgroundColour: [0.55, 0.62, 0.7]}]
+  - name: Sun
+    rotation: [45, -35, 0]
+    components: [{type: Light, intensity: 1.1}]
+  - {template: figure_police_officer, name: Officer, position: [-2.5, 0, 0], rotation: [0, 90, 0]}
+  - {template: figure_zombie, name: Zombie, position: [-0.5, 0, 0], rotation: [0, 90, 0]}
+  - {template: figure_big_cat, name: Cat, position: [2.2, 0, 0], rotation: [0, 90, 0]}
+)");
+  auto* officer = GameObject::find("Officer")->getComponent<Animator>();
+  auto* zombie = GameObject::find("Zombie")->getComponent<Animator>();
+  ASSERT_TRUE(officer->hasGraph());
+  ASSERT_TRUE(zombie->hasGraph());
+  officer->setFloat("speed", 4.2f);
+  officer->setBool("Aim", true);
+  zombie->setFloat("speed", 0.6f);
+  GameObject::find("Cat")->getComponent<Animation>()->crossFade("Walk", 0.2f);
+  frames(40);
+  EXPECT_TRUE(officer->isInState("Locomotion", 0));
+  EXPECT_TRUE(officer->isInState("Aim", 1));
+  renderer->render(width, height);
+  auto px = renderer->readPixels(width, height);
+  keep(px, "templates");
+  // A third of a metre ahead of the body at chest height only arms can be.
+  auto armsAhead = [&](float x) {
+    for (float y = 1.15f; y < 1.5f; y += 0.025f)
+      if (covered(px, {x + 0.35f, y, 0})) return true;
+    return false;
+  };
+  EXPECT_TRUE(armsAhead(-2.5f)) << "arms out in front while running";
+  EXPECT_TRUE(armsAhead(-0.5f)) << "the zombie's arms reach forward";
+  EXPECT_TRUE(covered(px, {2.2f, 0.85f, 0})) << "the cat's body";
+}
+
 // Every shipped clip drawn, for looking at (the pictures are the point; the checks only say
 // each figure drew somewhere near its place).
 TEST_F(FigureRender, Gallery) {
