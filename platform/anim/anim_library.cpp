@@ -170,8 +170,14 @@ const Material* AnimLibrary::colourMaterial(const Colour& c) {
 std::vector<AnimDataError> AnimLibrary::check(const std::string& dir) {
   std::vector<AnimDataError> problems;
   if (!fs::is_directory(dir)) return problems;
-  std::string previousRoot = library().root;
-  bool previousSet = library().rootSet;
+  // The check reads into a library of its own: what figures of a running game point at stays.
+  Library& live = library();
+  Library saved;
+  std::swap(saved.root, live.root);
+  std::swap(saved.rootSet, live.rootSet);
+  std::swap(saved.rigs, live.rigs);
+  std::swap(saved.clipSets, live.clipSets);
+  std::swap(saved.graphs, live.graphs);
   setRoot(dir);
   // Every file is read afresh and on its own, so each problem is found at its own file.
   std::map<std::string, std::unique_ptr<RigDef>, std::less<>> rigs;
@@ -217,8 +223,11 @@ std::vector<AnimDataError> AnimLibrary::check(const std::string& dir) {
     }
   }
   clear();
-  library().root = previousRoot;
-  library().rootSet = previousSet;
+  std::swap(saved.root, live.root);
+  std::swap(saved.rootSet, live.rootSet);
+  std::swap(saved.rigs, live.rigs);
+  std::swap(saved.clipSets, live.clipSets);
+  std::swap(saved.graphs, live.graphs);
   return problems;
 }
 

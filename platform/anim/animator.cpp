@@ -151,7 +151,9 @@ bool Animator::hasIKWork() const {
 // ---- the graph ----
 
 bool Animator::bindGraph() {
-  if (graph_ && boundGraph_ == graph) return true;
+  // Parameters replaced from code since the graph was bound move its slots: bind again.
+  if (graph_ && boundGraph_ == graph && parameters.size() >= parameterCount_) return true;
+  if (graph_ && boundGraph_ == graph) graphTried_ = false;
   if (graph.empty()) {
     graph_ = nullptr;
     return false;
@@ -185,6 +187,7 @@ bool Animator::bindGraph() {
   ensureSlots();
   graph_ = g;
   parameterSlot_ = std::move(slots);
+  parameterCount_ = parameters.size();
   layers_.resize(g->layers.size());
   for (std::size_t l = 0; l < g->layers.size(); ++l) {
     layers_[l].weight = l == 0 ? 1.0f : g->layers[l].weight;

@@ -189,6 +189,7 @@ class Animator final : public Behaviour {
   std::string boundGraph_;  // the name graph_ was bound for
   bool graphTried_ = false;
   std::vector<int> parameterSlot_;  // graph parameter → index into `parameters`
+  std::size_t parameterCount_ = 0;  // of `parameters` when bound
   std::vector<LayerRun> layers_;
 };
 
