@@ -38,7 +38,9 @@ inline const std::pair<const char*, const char*> kClips[] = {
     {"idle", "rig: tiny\nlength: 1\nwrapMode: Loop\nbones:\n  Leg: [{t: 0, rot: [0, 0, 0]}]\n  Arm: [{t: 0, rot: [0, 0, 0]}]\n"},
     {"walk", "rig: tiny\nlength: 2\nwrapMode: Loop\nbones:\n  Leg: [{t: 0, rot: [-20, 0, 0]}]\n"},
     {"run", "rig: tiny\nlength: 1\nwrapMode: Loop\nbones:\n  Leg: [{t: 0, rot: [-40, 0, 0]}]\n  Arm: [{t: 0, rot: [30, 0, 0]}]\n"},
-    {"aim", "rig: tiny\nlength: 1\nwrapMode: Loop\nbones:\n  Arm: [{t: 0, rot: [-90, 0, 0]}]\n  Spine: [{t: 0, rot: [0, 20, 0]}]\n"},
+    // Keys a leg too, which an upper-body mask keeps out.
+    {"aim", "rig: tiny\nlength: 1\nwrapMode: Loop\nbones:\n  Arm: [{t: 0, rot: [-90, 0, 0]}]\n  Spine: [{t: 0, rot: [0, 20, 0]}]\n"
+            "  Leg: [{t: 0, rot: [10, 0, 0]}]\n"},
     {"shot",
      "rig: tiny\nlength: 0.5\nwrapMode: Once\nevents: [{time: 0.25, method: Bang, argument: '2'}]\nbones:\n"
      "  Arm: [{t: 0, rot: [-45, 0, 0]}]\n  Hips: [{t: 0, pos: [0, 0, 0]}, {t: 0.5, pos: [0, -0.5, 0]}]\n"},
