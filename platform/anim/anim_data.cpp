@@ -552,10 +552,14 @@ std::unique_ptr<GraphDef> parseGraph(std::string_view yaml, const std::string& f
         for (std::size_t mi = 0; mi < motions.size(); ++mi) {
           std::string mf = item(join(bf, "motions"), mi);
           requireMap(src, motions[mi], mf);
-          onlyKeys(src, motions[mi], mf, {"clip", "threshold"});
+          onlyKeys(src, motions[mi], mf, {"clip", "threshold", "speed"});
           MotionDef m;
           m.clip = clipOf(src, *g, need(src, motions[mi], "clip", mf), join(mf, "clip"));
           m.threshold = number(src, need(src, motions[mi], "threshold", mf), join(mf, "threshold"));
+          if (motions[mi]["speed"]) {
+            m.speed = number(src, motions[mi]["speed"], join(mf, "speed"));
+            if (m.speed <= 0) fail(src, motions[mi]["speed"], join(mf, "speed"), "a motion's speed must be above 0");
+          }
           if (!st.motions.empty() && m.threshold <= st.motions.back().threshold)
             fail(src, motions[mi]["threshold"], join(mf, "threshold"), "thresholds must rise from one motion to the next");
           st.motions.push_back(m);

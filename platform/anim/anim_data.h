@@ -154,6 +154,7 @@ struct TransitionDef {
 struct MotionDef {
   const ClipDef* clip = nullptr;
   float threshold = 0;
+  float speed = 1;  // playback rate of the clip at this threshold (a run played faster as a sprint)
 };
 
 struct StateDef {

@@ -302,14 +302,15 @@ float Animator::stateLength(const anim::StateDef& st) const {
   // A blend's cycle is its motions' lengths weighted as they blend, so their feet stay in step.
   float v = slots_[static_cast<std::size_t>(parameterSlot_[static_cast<std::size_t>(st.blendParameter)])].f;
   const auto& m = st.motions;
-  if (v <= m.front().threshold) return m.front().clip->length;
-  if (v >= m.back().threshold) return m.back().clip->length;
+  auto cycle = [](const anim::MotionDef& d) { return d.clip->length / d.speed; };
+  if (v <= m.front().threshold) return cycle(m.front());
+  if (v >= m.back().threshold) return cycle(m.back());
   for (std::size_t i = 0; i + 1 < m.size(); ++i)
     if (v <= m[i + 1].threshold) {
       float f = (v - m[i].threshold) / (m[i + 1].threshold - m[i].threshold);
-      return glm::mix(m[i].clip->length, m[i + 1].clip->length, f);
+      return glm::mix(cycle(m[i]), cycle(m[i + 1]), f);
     }
-  return m.back().clip->length;
+  return cycle(m.back());
 }
 
 void Animator::advanceGraph(float dt) {

@@ -61,7 +61,7 @@ layers:
     default: Idle
     states:
       - {name: Idle, clip: idle}
-      - {name: Moving, blend: {parameter: speed, motions: [{clip: idle, threshold: 0}, {clip: walk, threshold: 2}]}}
+      - {name: Moving, blend: {parameter: speed, motions: [{clip: idle, threshold: 0}, {clip: walk, threshold: 2, speed: 2}]}}
       - {name: Fast, clip: run}
       - {name: Shot, clip: shot}
       - {name: Dead, clip: swing}

@@ -76,6 +76,9 @@ TEST_F(GraphTest, TransitionsOnEachConditionKind) {
   animator->setFloat("speed", 5);
   frames(1);
   EXPECT_NEAR(pitch(figure->bone("Leg")), -20, 0.05f) << "past the last threshold: walk alone";
+  float phase = animator->normalizedTime();
+  frames(30);
+  EXPECT_NEAR(animator->normalizedTime() - phase, 0.5f, 1e-3f) << "the 2 s walk at its motion's speed 2: a cycle a second";
 
   animator->setInt("Gear", 2);
   frames(2);
