@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/anim/anim_data.h"
 #include "platform/anim/animation_system.h"
+#include "platform/anim/pose.h"
+#include "platform/anim/clip_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,49 +22,6 @@ constexpr int kMaxPassesPerFrame = 256;
 constexpr double kTolerance = 1e-6;
 
 uint64_t frameNow() { return Engine::current().clock().frameCount; }
-
-// An event argument as the receiving method takes it; false when it cannot be read that way.
-bool convertArgument(const std::string& text, const MethodInfo& m, Variant& out) {
-  if (m.arity == 0) {
-    out = std::monostate{};
-    return true;
-  }
-  const std::string& t = m.argType;
-  auto asFloat = [&](Variant& v) {
-    if (text.empty()) { v = 0.0f; return true; }
-    char* end = nullptr;
-    errno = 0;
-    float f = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(f)) return false;
-    v = f;
-    return true;
-  };
-  auto asInt = [&](Variant& v) {
-    if (text.empty()) { v = 0; return true; }
-    char* end = nullptr;
-    errno = 0;
-    long i = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno == ERANGE || i < INT32_MIN || i > INT32_MAX) return false;
-    v = static_cast<int>(i);
-    return true;
-  };
-  auto asBool = [&](Variant& v) {
-    if (text == "true" || text == "1") { v = true; return true; }
-    if (text == "false" || text == "0" || text.empty()) { v = false; return true; }
-    return false;
-  };
-  if (t == "float") return asFloat(out);
-  if (t == "int") return asInt(out);
-  if (t == "bool") return asBool(out);
-  if (t == "string") {
-    out = text;
-    return true;
-  }
-  // A method taking any argument: the most specific reading of the text.
-  if (text.empty()) out = std::monostate{};
-  else if (!asInt(out) && !asFloat(out) && !(text == "true" || text == "false" ? asBool(out) : false)) out = text;
-  return true;
-}
 
 }  // namespace
 
@@ -77,7 +37,27 @@ void AnimationClipData::describe(Describe<AnimationClipData>& d) {
       .field("events", &AnimationClipData::events);
 }
 
+void Animation::mergeClipSet() {
+  if (clipSet == mergedSet_) return;
+  mergedSet_ = clipSet;
+  set_ = clipSet.empty() ? nullptr : anim::AnimLibrary::clipSet(clipSet);
+  if (!set_) {
+    if (!clipSet.empty()) log::errorf("animation: {} plays no keys: clip set '{}' did not load", gameObject().path(), clipSet);
+    return;
+  }
+  for (const auto& c : set_->clips) {
+    if (hasClip(c->name)) continue;
+    AnimationClipData d;
+    d.name = c->name;
+    d.length = c->length;
+    d.wrapMode = c->wrapMode;
+    d.events = c->events;
+    clips.push_back(std::move(d));
+  }
+}
+
 void Animation::ensureStates() {
+  mergeClipSet();
   bool same = states_.size() == clips.size();
   for (std::size_t i = 0; same && i < clips.size(); ++i) same = states_[i].name == clips[i].name;
   if (same) return;
@@ -92,6 +72,7 @@ void Animation::ensureStates() {
     if (old == states_.end()) s.speed = c.speed;
     s.wrapMode = c.wrapMode == WrapMode::Default ? (wrapMode == WrapMode::Default ? WrapMode::Once : wrapMode) : c.wrapMode;
     s.clipIndex = static_cast<int>(i);
+    s.keys = set_ ? set_->find(c.name) : nullptr;
     fresh.push_back(s);
   }
   states_ = std::move(fresh);
@@ -279,8 +260,9 @@ void Animation::advance(float dt, uint64_t frame) {
       s.elapsed = 0;
       continue;
     }
+    s.previousElapsed = s.elapsed;
     if (s.startFrame == frame) continue;
-    if (s.time != s.writtenTime) s.elapsed = s.time;  // the game moved the clip itself
+    if (s.time != s.writtenTime) s.elapsed = s.previousElapsed = s.time;  // the game moved the clip itself
     double len = s.length;
     double from = s.elapsed;
     double to = from + static_cast<double>(dt) * s.speed;
@@ -332,32 +314,27 @@ void Animation::fire(const PendingEvent& e) {
   const AnimationClipData& c = clips[static_cast<std::size_t>(e.clip)];
   if (e.event < 0 || static_cast<std::size_t>(e.event) >= c.events.size()) return;
   const AnimationEvent ev = c.events[static_cast<std::size_t>(e.event)];  // the handler may edit the clip list
-  GameObject& go = gameObject();
-  std::vector<Ref<Component>> receivers;
-  for (auto& comp : go.components()) receivers.emplace_back(comp.get());
-  bool answered = false;
-  std::string site = "animation event " + ev.method;
-  for (auto& ref : receivers) {
-    Component* comp = ref.get();
-    if (!comp) continue;
-    const MethodInfo* m = comp->typeInfo().findMethod(ev.method);
-    if (!m) continue;
-    answered = true;
-    Variant arg;
-    if (!convertArgument(ev.argument, *m, arg)) {
-      Engine::current().reportCallbackError(
-          comp, site.c_str(), "argument '" + ev.argument + "' of clip " + c.name + " is not a " + m->argType);
-      continue;
-    }
-    Engine::current().guard(comp, site.c_str(), [&] { m->call(comp, arg); });
+  const std::string name = c.name;
+  anim::fireClipEvent(gameObject(), ev, name, warned_);
+}
+
+bool Animation::samplePose(const anim::RigDef& rig, anim::PoseAccumulator& acc, anim::PoseDeltas& deltas, vec3& root) {
+  ensureStates();
+  if (!set_ || set_->rig != &rig) return false;
+  acc.reset(rig.bones.size());
+  bool any = false;
+  for (const AnimationState& s : states_) {
+    if (!s.enabled || s.weight <= 0 || !s.keys) continue;
+    // The record's time stretched onto the clip's own length.
+    float scale = s.length > 0 ? s.keys->length / s.length : 1.0f;
+    acc.add(*s.keys, std::clamp(s.time * scale, 0.0f, s.keys->length), s.weight);
+    root += s.keys->rootDelta(s.previousElapsed * scale, s.elapsed * scale) * s.weight;
+    any = true;
   }
-  if (!answered) {
-    std::string key = c.name + "/" + ev.method;
-    if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
-      warned_.push_back(key);
-      log::warnf("animation: event {} of clip {} on {} has no receiver", ev.method, c.name, go.path());
-    }
-  }
+  if (!any) return false;
+  deltas.reset(rig.bones.size());
+  deltas.setFrom(acc);
+  return true;
 }
 
 void Animation::awake() { ensureStates(); }
@@ -369,6 +346,7 @@ void Animation::onEnable() {
 void Animation::describe(Describe<Animation>& d) {
   d.field("clips", &Animation::clips)
       .field("clip", &Animation::clip)
+      .field("clipSet", &Animation::clipSet)
       .field("playAutomatically", &Animation::playAutomatically)
       .field("wrapMode", &Animation::wrapMode)
       .method("play", &Animation::playByName)

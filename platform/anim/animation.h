@@ -1,7 +1,9 @@
 #pragma once
 // The clip player: named clips with a length, a speed and a wrap mode, played, cross-faded and
-// blended by name. There is no skeletal data behind a clip; what the game sees (which clip plays,
-// its time and weight, and the clip events calling methods by name) follows game time exactly.
+// blended by name; what the game sees (which clip plays, its time and weight, and the clip events
+// calling methods by name) follows game time exactly. With `clipSet`, the clips of that set
+// (content/anims/<set>/*.clip.yaml) join the list and pose a Figure on the same object: each
+// bone takes the weighted blend of the playing clips that key it.
 //
 // A clip started during frame N first advances in frame N+1 (presentation phase), so a 1 s
 // clip at speed 1 plays for 60 frames.
@@ -12,6 +14,9 @@
 //     clips:
 //       - {name: Idle01, length: 2, wrapMode: Loop}
 //       - {name: death, length: 1.2, events: [{time: 1.0, method: OnDead}]}
+//   - type: Animation
+//     clipSet: big_cat                   # Walk, run, Idle01, jump... from content/anims/big_cat/
+//     clip: Idle01
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +25,14 @@
 #include "platform/core/component.h"
 
 namespace platform {
+
+namespace anim {
+struct ClipDef;
+struct ClipSet;
+struct PoseDeltas;
+class PoseAccumulator;
+struct RigDef;
+}  // namespace anim
 
 // Default: the Animation component's wrapMode decides.
 enum class WrapMode { Default, Once, Loop, PingPong, ClampForever };
@@ -66,6 +79,8 @@ struct AnimationState {
   bool stopWhenFaded = false;
   uint64_t startFrame = 0;
   double elapsed = 0;  // unbounded time along the clip, for pass counting
+  double previousElapsed = 0;  // at the frame before, for root motion
+  const anim::ClipDef* keys = nullptr;  // the clip set's bone keys of this name
   float writtenTime = 0;  // `time` as last set here; anything else means the game set it
 };
 
@@ -73,6 +88,9 @@ class Animation final : public Behaviour {
  public:
   std::vector<AnimationClipData> clips;
   std::string clip;  // the default clip; the first of `clips` when empty
+  // A clip set: its clips are added to `clips` (a record of the same name keeps its own length,
+  // speed, wrap mode and events and plays the set's keys stretched to its length).
+  std::string clipSet;
   bool playAutomatically = true;
   WrapMode wrapMode = WrapMode::Once;
 
@@ -100,6 +118,7 @@ class Animation final : public Behaviour {
 
  private:
   friend class AnimationSystem;
+  friend class Figure;
   struct PendingEvent {
     int clip;
     int event;
@@ -110,6 +129,9 @@ class Animation final : public Behaviour {
   void collectEvents(AnimationState& s, double from, double to, bool includeEnd, std::vector<PendingEvent>& out) const;
   void fire(const PendingEvent& e);
   void startState(AnimationState& s);
+  void mergeClipSet();
+  // The playing clips' pose for `rig` (false when none of them has keys for it).
+  bool samplePose(const anim::RigDef& rig, anim::PoseAccumulator& scratch, anim::PoseDeltas& deltas, vec3& root);
   // Described wrappers for event and button bindings.
   void playByName(const std::string& name) { play(name); }
   void crossFadeByName(const std::string& name) { crossFade(name); }
@@ -118,6 +140,8 @@ class Animation final : public Behaviour {
   std::vector<AnimationState> states_;
   std::vector<std::string> warned_;
   bool enlisted_ = false;
+  const anim::ClipSet* set_ = nullptr;
+  std::string mergedSet_;  // the set merged into `clips`
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/figure.h"
 
 namespace platform {
 namespace {
@@ -17,8 +18,14 @@ std::vector<Ref<Animator>>& animators() {
   return list;
 }
 
+std::vector<Ref<Figure>>& figures() {
+  static std::vector<Ref<Figure>> list;
+  return list;
+}
+
 }  // namespace
 
+void AnimationSystem::enlist(Figure& f) { figures().emplace_back(&f); }
 void AnimationSystem::enlist(Animation& a) { players().emplace_back(&a); }
 void AnimationSystem::enlist(Animator& a) { animators().emplace_back(&a); }
 
@@ -27,6 +34,7 @@ void AnimationSystem::presentation() {
   float dt = static_cast<float>(clock.deltaTime);
   std::erase_if(players(), [](const Ref<Animation>& r) { return !r; });
   std::erase_if(animators(), [](const Ref<Animator>& r) { return !r; });
+  std::erase_if(figures(), [](const Ref<Figure>& r) { return !r; });
   // Event handlers may start other players; those join next frame.
   auto playing = players();
   for (auto& ref : playing) {
@@ -37,14 +45,29 @@ void AnimationSystem::presentation() {
   auto list = animators();
   for (auto& ref : list) {
     Animator* a = ref.get();
+    if (!a || !a->isActiveAndEnabled()) continue;
+    Engine::current().guard(a, "animator", [&] { a->advanceGraph(dt); });
+  }
+  for (auto& ref : list) {
+    Animator* a = ref.get();
     if (!a || !a->isActiveAndEnabled() || !a->ikPass) continue;
     a->runIKPass();
+  }
+  for (auto& ref : figures()) {
+    Figure* f = ref.get();
+    if (!f || !f->isActiveAndEnabled()) continue;
+    Animator* animator = f->getComponent<Animator>();
+    if (animator && !animator->isActiveAndEnabled()) animator = nullptr;
+    Animation* animation = f->getComponent<Animation>();
+    if (animation && !animation->isActiveAndEnabled()) animation = nullptr;
+    Engine::current().guard(f, "figure", [&] { f->pose(animator, animation); });
   }
 }
 
 void AnimationSystem::reset() {
   players().clear();
   animators().clear();
+  figures().clear();
 }
 
 }  // namespace platform

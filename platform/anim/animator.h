@@ -1,14 +1,22 @@
 #pragma once
-// The parameter-driven animation controller: bool, float, int and trigger parameters declared in
-// scene data, damped floats, and inverse-kinematics goals. There is no state graph behind it, so
-// nothing consumes a trigger: it stays set until resetTrigger.
+// The parameter-driven animation controller: bool, float, int and trigger parameters, damped
+// floats, a state graph (content/anims/<graph>.graph.yaml) and inverse-kinematics goals.
 //
-// Each frame (presentation phase) an enabled animator with `ikPass` runs its IK pass: every
-// component of its object that implements AnimatorIKReceiver gets onAnimatorIK(0), and may set
-// goals and weights. The goals are kept for whoever poses the body (the renderer, the game).
+// Graph: layers of states, each state a clip or a 1-D blend of clips by a float parameter;
+// transitions on parameter conditions with cross-fade times and exit times; transitions from any
+// state; layers over the first one limited to a bone mask (an upper body that aims while the legs
+// run) with a weight. A trigger stays set until a transition that names it is taken, which
+// consumes it (or until resetTrigger). Without a graph nothing consumes triggers.
+//
+// Each frame (presentation phase): the graph advances by game time × speed and takes at most
+// one transition per layer; then, with `ikPass`, every component of the object implementing
+// AnimatorIKReceiver gets onAnimatorIK(0) and may set goals and weights; then a Figure on the
+// object is posed from the graph and its limbs reach the goals (two-bone IK), the head turns to
+// the look-at point.
 //
 // Scene data:
 //   - type: Animator
+//     graph: humanoid
 //     parameters: [{name: Speed, kind: Float}, {name: Dead, kind: Bool}, {name: Fire, kind: Trigger}]
 #include <array>
 #include <span>
@@ -20,6 +28,15 @@
 #include "platform/core/math.h"
 
 namespace platform {
+
+namespace anim {
+struct ConditionDef;
+struct GraphDef;
+struct StateDef;
+struct RigDef;
+class PoseAccumulator;
+struct PoseDeltas;
+}  // namespace anim
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 inline std::span<const EnumName> enumNames(AnimatorParameterType) {
@@ -58,7 +75,8 @@ struct IKGoalState {
 
 class Animator final : public Behaviour {
  public:
-  std::vector<AnimatorParameter> parameters;
+  std::vector<AnimatorParameter> parameters;  // the graph's own are added to these
+  std::string graph;
   float speed = 1;
   bool ikPass = true;
 
@@ -88,6 +106,27 @@ class Animator final : public Behaviour {
   float getIKPositionWeight(AvatarIKGoal goal) const { return goal_(goal).positionWeight; }
   float getIKRotationWeight(AvatarIKGoal goal) const { return goal_(goal).rotationWeight; }
 
+  // Head look-at: the point (world) and how far the head turns to it (0..1).
+  void setLookAtPosition(vec3 position) { lookAtPosition_ = position; }
+  void setLookAtWeight(float weight) { lookAtWeight_ = math::clamp01(weight); }
+  vec3 getLookAtPosition() const { return lookAtPosition_; }
+  float getLookAtWeight() const { return lookAtWeight_; }
+
+  // The graph (false when none is named or it did not load; that is logged once).
+  bool hasGraph();
+  int layerCount();
+  int layerIndex(std::string_view name);  // -1 when there is none
+  std::string currentStateName(int layer = 0);
+  bool isInState(std::string_view state, int layer = 0);
+  bool isInTransition(int layer = 0);
+  // Of the current state: 0 at its start, 1 at the end of its first pass, 2.5 half-way in the third.
+  float normalizedTime(int layer = 0);
+  void setLayerWeight(int layer, float weight);
+  float getLayerWeight(int layer);
+  // Enters a state at once, or cross-fading over `blend` seconds, whatever the transitions say.
+  void play(std::string_view state, int layer = 0);
+  void crossFade(std::string_view state, float blend, int layer = 0);
+
   void awake() override;
   void onEnable() override;
 
@@ -95,6 +134,7 @@ class Animator final : public Behaviour {
 
  private:
   friend class AnimationSystem;
+  friend class Figure;
   struct Slot {
     float f = 0;
     int i = 0;
@@ -105,16 +145,52 @@ class Animator final : public Behaviour {
   const Slot* slot(std::string_view name, AnimatorParameterType type) const;
   void ensureSlots() const;
   void runIKPass();
+  // The graph's pose for `rig` into `deltas` (false without a graph); `root` gets the frame's
+  // root motion.
+  bool samplePose(const anim::RigDef& rig, anim::PoseAccumulator& scratch, anim::PoseDeltas& deltas, vec3& root);
+  bool hasIKWork() const;
+
+  struct ActiveState {
+    int state = 0;
+    double time = 0;      // normalised, unbounded
+    double previous = 0;  // at the frame before
+    float weight = 0;
+    float target = 1;
+    float rate = 0;  // weight per second; 0 = settled
+  };
+  struct LayerRun {
+    std::vector<ActiveState> active;  // the last is the current state
+    float weight = 1;
+    std::vector<uint8_t> mask;
+    const anim::RigDef* maskRig = nullptr;
+  };
+  bool bindGraph();
+  void advanceGraph(float dt);
+  bool conditionsHold(const std::vector<anim::ConditionDef>& conditions) const;
+  void consumeTriggers(const std::vector<anim::ConditionDef>& conditions);
+  void enter(std::size_t layer, int state, float blend);
+  float stateLength(const anim::StateDef& state) const;
+  void fireEvents(std::size_t layer);
+  int stateIndex(std::size_t layer, std::string_view name) const;
   const IKGoalState& goal_(AvatarIKGoal g) const { return goals_[static_cast<std::size_t>(g)]; }
   IKGoalState& goal_(AvatarIKGoal g) { return goals_[static_cast<std::size_t>(g)]; }
   // Described wrappers for event and button bindings.
   void setTriggerByName(const std::string& name) { setTrigger(name); }
   void resetTriggerByName(const std::string& name) { resetTrigger(name); }
+  void playByName(const std::string& state) { play(state); }
 
   mutable std::vector<Slot> slots_;  // filled from the declared defaults on first use
   std::array<IKGoalState, 4> goals_{};
+  vec3 lookAtPosition_{0};
+  float lookAtWeight_ = 0;
   std::vector<std::string> warned_;
   bool enlisted_ = false;
+  const anim::GraphDef* graph_ = nullptr;
+  std::string boundGraph_;  // the name graph_ was bound for
+  bool graphTried_ = false;
+  std::vector<int> parameterSlot_;  // graph parameter → index into `parameters`
+  std::size_t parameterCount_ = 0;  // of `parameters` when bound
+  std::vector<LayerRun> layers_;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/anim/animation.h"
 #include "platform/anim/animation_system.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/figure.h"
 #include "platform/app/app.h"
 #include "platform/app/system_module.h"
 #include "platform/core/engine.h"
@@ -18,6 +19,8 @@ void registerModule() {
   registerType<AnimationClipData>();
   registerType<AnimationEvent>();
   registerType<AnimatorParameter>();
+  registerType<Figure>();
+  registerType<FigurePaint>();
   Engine::onReset([] { AnimationSystem::reset(); });
   static SystemModule<AnimationSystem> module("anim", AnimationSystem::kOrder);
   App::addModule(&module);

@@ -1,5 +1,6 @@
 // scene-check [--content DIR] [FILE|DIR...]: validates scene and template files the way the game
-// loads them and prints every problem with its file, line, object, component and field.
+// loads them, and the rigs, clips and graphs of content/anims the way figures load them, and
+// prints every problem with its file, line, object, component and field.
 // Exits 1 when anything is wrong, 2 on bad arguments.
 #include <filesystem>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "apps/precinct/modules.h"
+#include "platform/anim/anim_data.h"
 #include "platform/app/game_process.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -15,6 +17,16 @@
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+namespace {
+
+// Rigs, clips and graphs are not scene files; the anim library checks them.
+bool isAnimFile(const fs::path& p) {
+  std::string f = p.filename().string();
+  return f.ends_with(".rig.yaml") || f.ends_with(".clip.yaml") || f.ends_with(".graph.yaml");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string content = PRECINCT_SOURCE_CONTENT;
@@ -47,17 +59,23 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> files;
+  bool checkAnims = false;
   for (auto& t : targets) {
     if (fs::is_directory(t)) {
-      // A content folder holds other YAML too (physics layers, animation clips): only its scenes
-      // and templates are scene files. Any other folder is all scene files.
+      // A content folder holds other YAML too (physics layers, animation files): only its scenes
+      // and templates are scene files, and its rigs, clips and graphs go to the anim library.
+      // Any other folder is all scene files (and anim files).
       std::vector<fs::path> roots;
       for (const char* sub : {"scenes", "templates"})
         if (fs::is_directory(fs::path(t) / sub)) roots.push_back(fs::path(t) / sub);
-      if (roots.empty()) roots.push_back(t);
+      bool contentFolder = !roots.empty();
+      if (!contentFolder) roots.push_back(t);
+      for (auto& e : fs::recursive_directory_iterator(t))
+        if (isAnimFile(e.path())) checkAnims = true;
       for (const fs::path& root : roots)
         for (auto& e : fs::recursive_directory_iterator(root))
-          if (e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" && e.path().filename() != "assets.yaml")
+          if (!isAnimFile(e.path()) && e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" &&
+              e.path().filename() != "assets.yaml")
             files.push_back(e.path().string());
       if (fs::exists(fs::path(t) / "scenes" / "build.yaml")) {
         try {
@@ -71,6 +89,8 @@ int main(int argc, char** argv) {
           files.push_back("");
         }
       }
+    } else if (fs::exists(t) && isAnimFile(t)) {
+      checkAnims = true;
     } else if (fs::exists(t)) {
       files.push_back(t);
     } else {
@@ -90,6 +110,14 @@ int main(int argc, char** argv) {
       std::cout << d.text() << "\n";
       ++problems;
     }
+  }
+  if (checkAnims) {
+    std::string anims = (fs::path(content) / "anims").string();
+    for (auto& e : anim::AnimLibrary::check(anims)) {
+      std::cout << e.what() << "\n";
+      ++problems;
+    }
+    ++checked;
   }
   std::cout << "scene-check: " << checked << " files, " << problems << " problems\n";
   return problems ? 1 : 0;
