@@ -57,13 +57,20 @@ void RectTransform::syncWith(const Rect& parentLocal) const {
   auto* self = const_cast<RectTransform*>(this);
   Transform& t = transform();
   vec3 current = t.localPosition();
-  // Someone moved the Transform itself since the last layout: that move is the new placement.
-  if (hasWritten_ && (current.x != written_.x || current.y != written_.y))
-    self->anchoredPosition += vec2(current.x - written_.x, current.y - written_.y);
+  vec2 placed{current.x, current.y};
+  uint64_t under = t.parent() ? t.parent()->instanceId() : 0;
   vec2 anchorPoint = parentLocal.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentLocal.size();
+  if (hasWritten_ && under == writtenUnder_) {
+    // Someone moved the Transform itself since the last layout: that move is the new placement.
+    if (placed != vec2(written_)) self->anchoredPosition += placed - vec2(written_);
+  } else if (hasWritten_ || placed != vec2(0)) {
+    // A new parent, or a Transform placed before any layout: the element stays where it is.
+    self->anchoredPosition = placed - anchorPoint;
+  }
   vec3 wanted{anchorPoint + anchoredPosition, current.z};
   t.setLocalPosition(wanted);
   written_ = wanted;
+  writtenUnder_ = under;
   hasWritten_ = true;
 }
 

@@ -11,8 +11,13 @@
 //   pivot point  = the point of the anchor box at `pivot`, moved by anchoredPosition
 // The element's Transform follows: its local position is the pivot point relative to the
 // parent's pivot, so transform().position() of an overlay element is its pixel position.
-// Moving the Transform directly (a position tween, a spawned marker) moves anchoredPosition
-// by the same amount at the next layout.
+// The Transform moved directly is taken as the element's new place at the next layout:
+//  - moved under the same parent (a position tween): anchoredPosition moves by as much;
+//  - re-parented, or placed before its first layout (instantiate at a point): the element
+//    stays where the Transform is, and anchoredPosition is read from it under the new parent.
+// An element never laid out whose Transform still sits at its parent's origin takes its
+// place from the fields, as a scene or template file gives them.
+#include <cstdint>
 #include <functional>
 
 #include "platform/core/component.h"
@@ -77,6 +82,7 @@ class RectTransform final : public Component {
   void syncSelf() const;
   void syncWith(const Rect& parentLocal) const;
   mutable vec3 written_{0};
+  mutable uint64_t writtenUnder_ = 0;  // the parent's instance id at the last layout
   mutable bool hasWritten_ = false;
 };
 
