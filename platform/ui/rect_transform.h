@@ -71,8 +71,10 @@ class RectTransform final : public Component {
   void updateLayout() const;
 
   // Lays out this element and the active ones under it in one walk, parents first, and
-  // gives each with its screen rectangle to `visit` (hit-testing walks a whole canvas so).
-  void walkActive(const std::function<void(const RectTransform&, const Rect& screen)>& visit) const;
+  // gives each with its screen rectangle to `visit` (hit-testing walks a whole canvas so),
+  // with the rectangle the masks above it clip it to (null when none does).
+  using Visit = std::function<void(const RectTransform&, const Rect& screen, const Rect* clip)>;
+  void walkActive(const Visit& visit) const;
 
   static void describe(Describe<RectTransform>& d);
 
