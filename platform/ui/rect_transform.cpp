@@ -66,9 +66,9 @@ void RectTransform::syncWith(const Rect& parentLocal) const {
     if (placed != vec2(written_)) self->anchoredPosition += placed - vec2(written_);
   } else if (hasWritten_ || placed != vec2(0)) {
     // A new parent, or a Transform placed before any layout: the element stays where it is.
-    self->anchoredPosition = placed - anchorPoint;
+    self->anchoredPosition = placed - anchorPoint - drivenOffset;
   }
-  vec3 wanted{anchorPoint + anchoredPosition, current.z};
+  vec3 wanted{anchorPoint + anchoredPosition + drivenOffset, current.z};
   t.setLocalPosition(wanted);
   written_ = wanted;
   writtenUnder_ = under;

@@ -8,7 +8,8 @@
 // The rectangle is placed in its parent's rectangle:
 //   anchor box   = parent rect between anchorMin and anchorMax (fractions of the parent)
 //   size         = anchor box size + sizeDelta
-//   pivot point  = the point of the anchor box at `pivot`, moved by anchoredPosition
+//   pivot point  = the point of the anchor box at `pivot`, moved by anchoredPosition (and by
+//                  drivenOffset)
 // The element's Transform follows: its local position is the pivot point relative to the
 // parent's pivot, so transform().position() of an overlay element is its pixel position.
 // The Transform moved directly is taken as the element's new place at the next layout:
@@ -46,6 +47,10 @@ class RectTransform final : public Component {
   vec2 pivot{0.5f, 0.5f};
   vec2 anchoredPosition{0, 0};
   vec2 sizeDelta{100, 100};
+  // Added to anchoredPosition by a component that keeps the element clear of something on
+  // the screen (the banner strip), so tweens and scene data keep working on anchoredPosition.
+  // Not scene data.
+  vec2 drivenOffset{0, 0};
 
   // Size in canvas units (anchor box plus sizeDelta).
   vec2 size() const;
