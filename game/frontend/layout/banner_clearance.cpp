@@ -36,6 +36,10 @@ void BannerClearance::lateUpdate() {
   rt->updateLayout();
 }
 
+void BannerClearance::onDisable() {
+  if (auto* rt = getComponent<platform::ui::RectTransform>()) rt->drivenOffset = {0, 0};
+}
+
 void BannerClearance::describe(platform::Describe<BannerClearance>& d) { d.field("margin", &BannerClearance::margin); }
 
 }  // namespace game

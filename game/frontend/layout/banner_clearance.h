@@ -19,6 +19,8 @@ class BannerClearance : public platform::Behaviour {
   static bool bannerStrip(platform::ui::Rect& strip);
 
   void lateUpdate() override;
+  // Switched off, the element goes back to where the scene put it.
+  void onDisable() override;
 
   static void describe(platform::Describe<BannerClearance>& d);
 };
