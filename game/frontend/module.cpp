@@ -6,7 +6,9 @@
 #include "game/frontend/boot/fake_loading.h"
 #include "game/frontend/daily_bonus/daily_bonus.h"
 #include "game/frontend/daily_bonus/time_management.h"
+#include "game/frontend/layout/banner_clearance.h"
 #include "game/frontend/level_select/levels_handler.h"
+#include "game/frontend/level_select/locked_mark.h"
 #include "game/frontend/level_select/timed_unlock.h"
 #include "game/frontend/main_menu/main_menu_handler.h"
 #include "game/frontend/rate_prompt/rate_us_handler.h"
@@ -56,6 +58,8 @@ void registerModule() {
   registerType<SpriteAnimationManager>();
   registerType<CoinAnimationManager>();
   registerType<TransitionTween>();
+  registerType<BannerClearance>();
+  registerType<LockedMark>();
 
   // A relaunch starts without any of the class-level registrations of the last run.
   platform::Engine::onReset([] {

@@ -1,6 +1,7 @@
 #include "platform/render/canvas_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/game_object.h"
@@ -8,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -104,17 +106,43 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
   batch_.begin(viewProjection, cam != nullptr);
   FontAtlas* lastAtlas = atlasFor(0).texture() ? &atlasFor(0) : nullptr;
 
-  // Depth first in hierarchy order; hidden subtrees draw nothing.
-  std::vector<GameObject*> stack{&canvas.gameObject()};
+  // Depth first in hierarchy order; hidden subtrees draw nothing. Each entry carries the clip
+  // the masks above it set; the batch is flushed whenever the clip changes.
+  struct Entry {
+    GameObject* object;
+    bool clipped;
+    ui::Rect clip;
+  };
+  std::vector<Entry> stack{{&canvas.gameObject(), false, {}}};
+  bool scissored = false;
+  ScissorBox scissor;
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    auto [o, clipped, clip] = stack.back();
     stack.pop_back();
     if (!o->activeInHierarchy()) continue;
-    const auto& kids = o->transform().children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
     auto* rt = o->getComponent<ui::RectTransform>();
+    if (rt) rt->updateLayout();  // the Transform follows the layout fields only when asked
+    bool childClipped = clipped;
+    ui::Rect childClip = clip;
+    if (rt && ui::RectMask::clips(*o)) ui::RectMask::narrow(*o, rt->screenRect(), childClipped, childClip);
+    const auto& kids = o->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), childClipped, childClip});
     if (!rt) continue;
-    rt->updateLayout();  // the Transform follows the layout fields only when asked
+    if (clipped) {
+      ui::Rect seen = ui::intersect(clip, rt->screenRect());
+      if (seen.width() <= 0 || seen.height() <= 0) continue;  // wholly clipped away
+    }
+    ScissorBox box;
+    if (clipped) {
+      int x0 = static_cast<int>(std::lround(clip.min.x)), y0 = static_cast<int>(std::lround(clip.min.y));
+      box = {x0, y0, static_cast<int>(std::lround(clip.max.x)) - x0, static_cast<int>(std::lround(clip.max.y)) - y0};
+    }
+    if (clipped != scissored || (clipped && !(box == scissor))) {
+      batch_.flush(lastAtlas);
+      batch_.setScissor(clipped ? &box : nullptr);
+      scissored = clipped;
+      scissor = box;
+    }
 
     if (auto* img = o->getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
       vec3 corners[4];
@@ -202,6 +230,7 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
     }
   }
   batch_.flush(lastAtlas);
+  batch_.setScissor(nullptr);
 }
 
 }  // namespace platform

@@ -154,6 +154,7 @@ void UiBatch::begin(const mat4& viewProjection, bool depthTest) {
   runs_.clear();
   viewProjection_ = viewProjection;
   depthTest_ = depthTest;
+  scissored_ = false;
 }
 
 void UiBatch::push(int program, const Vertex q[4]) {
@@ -184,8 +185,17 @@ void UiBatch::glyph(const vec3 c[4], vec2 uvMin, vec2 uvMax, const Colour& colou
   push(kGlyph, q);
 }
 
+void UiBatch::setScissor(const ScissorBox* box) {
+  scissored_ = box != nullptr;
+  if (box) scissor_ = *box;
+}
+
 void UiBatch::flush(FontAtlas* atlas) {
   if (vertices_.empty()) return;
+  if (scissored_) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor_.x, scissor_.y, std::max(0, scissor_.width), std::max(0, scissor_.height));
+  }
   if (atlas) atlas->upload();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas ? atlas->texture() : 0);
@@ -220,6 +230,7 @@ void UiBatch::flush(FontAtlas* atlas) {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace platform

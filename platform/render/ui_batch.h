@@ -12,6 +12,12 @@ namespace platform {
 
 class FontAtlas;
 
+// A clip in framebuffer pixels from the bottom-left corner.
+struct ScissorBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const ScissorBox&, const ScissorBox&) = default;
+};
+
 enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
 struct ShapeStyle {
@@ -40,6 +46,9 @@ class UiBatch {
   // A glyph: uv from the atlas (uvMin at the top-left corner).
   void glyph(const vec3 corners[4], vec2 uvMin, vec2 uvMax, const Colour& colour);
   void flush(FontAtlas* atlas);
+  // Clips what the following flushes draw (null: nothing clipped); flush what is queued
+  // before changing it.
+  void setScissor(const ScissorBox* box);
   int drawCalls() const { return drawCalls_; }
   void resetStats() { drawCalls_ = 0; }
 
@@ -67,6 +76,8 @@ class UiBatch {
   std::vector<Run> runs_;
   mat4 viewProjection_{1};
   bool depthTest_ = false;
+  bool scissored_ = false;
+  ScissorBox scissor_;
   Program programs_[3];
   unsigned vao_ = 0, vbo_ = 0;
   long capacity_ = 0;

@@ -22,6 +22,15 @@ vec3 mix(const vec3& a, const vec3& b, float p) { return a + (b - a) * p; }
 Colour mix(const Colour& a, const Colour& b, float p) { return Colour::lerp(a, b, p); }
 quat mix(const quat& a, const quat& b, float p) { return glm::normalize(glm::slerp(a, b, p)); }
 
+// The end of a move as long as from -> to that starts at `now`.
+float moved(float from, float to, float now) { return now + (to - from); }
+vec2 moved(const vec2& from, const vec2& to, const vec2& now) { return now + (to - from); }
+vec3 moved(const vec3& from, const vec3& to, const vec3& now) { return now + (to - from); }
+Colour moved(const Colour& f, const Colour& t, const Colour& n) {
+  return {n.r + (t.r - f.r), n.g + (t.g - f.g), n.b + (t.b - f.b), n.a + (t.a - f.a)};
+}
+quat moved(const quat& from, const quat& to, const quat& now) { return glm::normalize(to * glm::inverse(from) * now); }
+
 // A property of a target, read at the start and written every step.
 template <class T, class V, class Get, class Set>
 class PropertyDriver final : public Driver {
@@ -35,6 +44,13 @@ class PropertyDriver final : public Driver {
     if (!t) return false;
     set_(*t, mix(from_, to_, p));
     return true;
+  }
+  void rebase() override {
+    T* t = target_.get();
+    if (!t) return;
+    V now = get_(*t);
+    to_ = moved(from_, to_, now);
+    from_ = now;
   }
 
  private:
@@ -53,14 +69,19 @@ Tween property(T& target, V to, float duration, Get get, Set set) {
 template <class V>
 class ValueDriver final : public Driver {
  public:
-  ValueDriver(V from, V to, std::function<void(V)> set) : from_(from), to_(to), set_(std::move(set)) {}
+  ValueDriver(V from, V to, std::function<void(V)> set) : from_(from), to_(to), last_(from), set_(std::move(set)) {}
   bool apply(float p) override {
-    if (set_) set_(mix(from_, to_, p));
+    last_ = mix(from_, to_, p);
+    if (set_) set_(last_);
     return true;
+  }
+  void rebase() override {
+    to_ = moved(from_, to_, last_);
+    from_ = last_;
   }
 
  private:
-  V from_, to_;
+  V from_, to_, last_;
   std::function<void(V)> set_;
 };
 
@@ -69,12 +90,17 @@ class IntegerDriver final : public Driver {
   IntegerDriver(int from, int to, std::function<void(int)> set) : from_(from), to_(to), set_(std::move(set)) {}
   bool apply(float p) override {
     double v = from_ + (static_cast<double>(to_) - from_) * static_cast<double>(p);
-    if (set_) set_(static_cast<int>(std::lround(v)));
+    last_ = static_cast<int>(std::lround(v));
+    if (set_) set_(last_);
     return true;
+  }
+  void rebase() override {
+    to_ = last_ + (to_ - from_);
+    from_ = last_;
   }
 
  private:
-  int from_, to_;
+  int from_, to_, last_ = from_;
   std::function<void(int)> set_;
 };
 

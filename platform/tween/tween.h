@@ -16,7 +16,10 @@
 //
 // Loops: setLoops(n, type) plays n passes; -1 (any negative) for ever; 0 and 1 once.
 // Yoyo counts each direction as a pass. Sequence members play their loops once each pass of
-// the sequence, and a member set to loop for ever plays once.
+// the sequence, and a member set to loop for ever plays once. A sequence's restart pass puts
+// its members back at their start values; a yoyo sequence plays every other pass backwards
+// (members write their values in reverse, their onUpdate fires, onStart and onComplete only
+// going forwards); an incremental sequence starts each pass where the last one left them.
 //
 // Targets: a tween of a component or object keeps a Ref to it. It keeps running while the
 // target is hidden, and dies (without completing) when the target is destroyed. A Transform,

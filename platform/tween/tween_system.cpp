@@ -1,5 +1,6 @@
 #include "platform/tween/tween_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +102,11 @@ void TweenSystem::call(Core& t, const std::function<void()>& fn, const char* sit
   Engine::current().guard(t.site.get(), site, copy);
 }
 
+Core* TweenSystem::member(uint64_t id) {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+
 void TweenSystem::applyPass(Core& t, int pass, double local) {
   bool backwards = t.loopType == LoopType::Yoyo && pass % 2 == 1;
   float e = tween::evaluate(t.ease, static_cast<float>(backwards ? 1 - local : local));
@@ -108,18 +114,30 @@ void TweenSystem::applyPass(Core& t, int pass, double local) {
   if (t.driver && !t.driver->apply(p)) t.dead = true;
 }
 
-void TweenSystem::evaluate(Core& t, double time) {
+void TweenSystem::evaluate(Core& t, double time, const MemberDrive& how) {
   if (t.dead || t.done) return;
   if (t.linked && !t.link) {
     t.dead = true;
     return;
   }
-  if (time + kEpsilon < t.delay) return;
-  if (!t.started) {
-    t.started = true;
-    if (t.driver) t.driver->capture();
-    call(t, t.onStart, "tween onStart");
-    if (t.dead) return;
+  if (how.backwards) {
+    // Only what a forward pass started can be played back.
+    if (!t.started) return;
+  } else {
+    if (time + kEpsilon < t.delay) return;
+    if (!t.started) {
+      t.started = true;
+      t.rebase = false;
+      if (t.driver) t.driver->capture();
+      if (!how.silent) call(t, t.onStart, "tween onStart");
+      if (t.dead) return;
+    } else if (t.rebase) {
+      // Read where the value is only now: an earlier member of the pass may have moved it.
+      t.rebase = false;
+      if (t.driver) t.driver->rebase();
+      for (auto& m : t.members)
+        if (Core* c = member(m.id)) c->rebase = true;
+    }
   }
   double played = std::max(0.0, time - t.delay);
   int passes = t.passes();
@@ -140,44 +158,70 @@ void TweenSystem::evaluate(Core& t, double time) {
     } else {
       pass = static_cast<int>(std::floor(played / t.duration));
       local = std::clamp((played - pass * t.duration) / t.duration, 0.0, 1.0);
-      // Landing on a pass boundary shows the end of the pass just played, not the next start.
-      if (pass > 0 && local * t.duration < kEpsilon) --pass, local = 1;
+      // Landing on a pass boundary shows the end of the pass just played, not the next start
+      // (played backwards, the pass just played is the later one).
+      if (pass > 0 && local * t.duration < kEpsilon && !how.backwards) --pass, local = 1;
     }
   }
-  if (t.isSequence) driveMembers(t, pass, local * t.duration);
+  // Played backwards, a member is through once it is back at its start.
+  bool atStart = how.backwards && played < kEpsilon;
+  if (atStart) pass = 0, local = 0;
+  if (t.isSequence) driveMembers(t, pass, local * t.duration, how);
   else applyPass(t, pass, local);
   if (t.dead) return;
-  call(t, t.onUpdate, "tween onUpdate");
-  if (finished && !t.dead && !t.done) {
+  if (!how.silent) call(t, t.onUpdate, "tween onUpdate");
+  if (how.backwards ? atStart : finished) {
     t.done = true;
-    call(t, t.onComplete, "tween onComplete");
+    if (!how.backwards && !how.silent) call(t, t.onComplete, "tween onComplete");
   }
 }
 
-void TweenSystem::driveMembers(Core& seq, int pass, double seqTime) {
-  if (pass != seq.pass) {
+// A pass of a sequence drives its members on its own timeline. Restart passes put them back
+// at their start; yoyo passes play every other pass backwards (members in reverse order, each
+// at the mirrored time, so the one that wrote a shared value first in the forward pass writes
+// it last); incremental passes carry on from where the members ended, each member moving by
+// as much again from the value it finds when it starts.
+void TweenSystem::driveMembers(Core& seq, int pass, double seqTime, const MemberDrive& how) {
+  bool mirrored = seq.loopType == LoopType::Yoyo && pass % 2 == 1;
+  bool back = how.backwards != mirrored;
+  if (mirrored) seqTime = seq.duration - seqTime;
+  auto each = [&](bool reverse, auto&& fn) {
+    std::vector<uint64_t> ids;
+    for (auto& m : seq.members) ids.push_back(m.id);
+    if (reverse) std::reverse(ids.begin(), ids.end());
+    for (uint64_t id : ids)
+      if (Core* c = member(id); c && !c->dead) fn(*c);
+  };
+  if (pass != seq.pass || back != seq.membersBack) {
     if (seq.pass >= 0) {
-      // Finish what the last pass left, then put every member back at its start.
-      for (auto& m : seq.members)
-        if (Core* c = byId_.count(m.id) ? byId_[m.id] : nullptr) evaluate(*c, kForever);
-      for (auto it = seq.members.rbegin(); it != seq.members.rend(); ++it) {
-        Core* c = byId_.count(it->id) ? byId_[it->id] : nullptr;
-        if (!c || c->dead) continue;
-        c->done = false;
-        if (c->started && c->driver && !c->driver->apply(0)) c->dead = true;
+      // Finish what the last pass left, in the direction it went.
+      bool wasBack = seq.membersBack;
+      each(wasBack, [&](Core& c) { evaluate(c, wasBack ? -kForever : kForever, MemberDrive{wasBack, how.silent}); });
+      each(false, [](Core& c) { c.done = false; });
+      // Going the same way again starts from the other end: back to the start (restart) or
+      // out to the end (a restart sequence played backwards by its own sequence).
+      bool incremental = seq.loopType == LoopType::Incremental;
+      if (incremental && !back && !wasBack) {
+        each(false, [](Core& c) { c.rebase = true; });
+      } else if (wasBack == back) {
+        if (back) each(false, [&](Core& c) { evaluate(c, kForever, MemberDrive{false, true}); });
+        else each(true, [&](Core& c) { evaluate(c, -kForever, MemberDrive{true, true}); });
+        each(false, [](Core& c) { c.done = false; });
       }
     }
     seq.pass = pass;
+    seq.membersBack = back;
   }
-  for (auto& m : seq.members) {
-    auto it = byId_.find(m.id);
-    if (it == byId_.end()) continue;
-    Core& c = *it->second;
+  std::vector<Core::Member> order = seq.members;
+  if (back) std::reverse(order.begin(), order.end());
+  for (auto& m : order) {
+    Core* c = member(m.id);
+    if (!c) continue;
     double mt = seqTime - m.at;
-    if (mt + kEpsilon < 0) continue;
-    evaluate(c, mt);
+    if (back ? mt > c->span() + kEpsilon : mt + kEpsilon < 0) continue;
+    evaluate(*c, mt, MemberDrive{back, how.silent});
     // A member whose target went takes its sequence with it.
-    if (c.dead) {
+    if (c->dead) {
       seq.dead = true;
       return;
     }
@@ -255,7 +299,8 @@ void TweenSystem::sweep() {
   while (changed) {
     changed = false;
     for (auto& t : tweens_) {
-      if (!t->isSequence || !(t->dead || t->done)) continue;
+      // A finished sequence inside a live one keeps its members: its sequence may rewind it.
+      if (!t->isSequence || !(t->dead || (t->done && !t->parent))) continue;
       for (auto& m : t->members)
         if (auto it = byId_.find(m.id); it != byId_.end() && it->second->parent) {
           it->second->parent = 0;

@@ -20,6 +20,9 @@ class Driver {
   virtual ~Driver() = default;
   virtual void capture() {}
   virtual bool apply(float progress) = 0;
+  // For the next pass of an incremental sequence: start from the value as it is now and move
+  // by as much as before.
+  virtual void rebase() {}
 };
 
 struct Core {
@@ -35,6 +38,7 @@ struct Core {
   bool started = false;
   bool done = false;
   bool dead = false;
+  bool rebase = false;  // a new incremental pass: rebase the driver when this next starts
   double elapsed = 0;
   uint64_t key = 0;  // the target for killTweensOf
   Ref<Object> link;
@@ -51,11 +55,19 @@ struct Core {
   };
   std::vector<Member> members;
   double lastAt = 0;
-  int pass = -1;
+  int pass = -1;            // the pass its members were last driven in
+  bool membersBack = false;  // ... and whether that pass played them backwards
 
   int passes() const { return loops < 0 ? -1 : (loops == 0 ? 1 : loops); }
   // Delay plus every pass; one pass for endless ones.
   double span() const;
+};
+
+// How an enclosing sequence drives a member: backwards (a yoyo pass on its way back), or
+// silently (setting members back for the next pass).
+struct MemberDrive {
+  bool backwards = false;
+  bool silent = false;
 };
 
 class TweenSystem final : public System {
@@ -80,9 +92,10 @@ class TweenSystem final : public System {
   static uint64_t keyOf(const Object* target);
 
  private:
-  void evaluate(Core& t, double time);
+  void evaluate(Core& t, double time, const MemberDrive& how = {});
   void applyPass(Core& t, int pass, double local);
-  void driveMembers(Core& seq, int pass, double seqTime);
+  void driveMembers(Core& seq, int pass, double seqTime, const MemberDrive& how);
+  Core* member(uint64_t id);
   void call(Core& t, const std::function<void()>& fn, const char* site);
   void sweep();
 

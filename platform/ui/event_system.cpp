@@ -56,6 +56,8 @@ uint64_t frameNow() { return Engine::exists() ? Engine::current().clock().frameC
 struct Target {
   Graphic* graphic;
   Rect screen;
+  bool clipped;
+  Rect clip;  // where the masks above it let it take the pointer
 };
 
 // Raycast targets in draw order, bottom first, with where they are on the screen.
@@ -72,10 +74,11 @@ std::vector<Target> drawOrder() {
   for (Canvas* c : roots) {
     RectTransform* rt = c->getComponent<RectTransform>();
     if (!rt) continue;
-    rt->walkActive([&](const RectTransform& e, const Rect& screen) {
+    rt->walkActive([&](const RectTransform& e, const Rect& screen, const Rect* clip) {
       static const TypeInfo& graphicType = typeInfoOf<Graphic>();
       for (auto& comp : e.gameObject().components())
-        if (comp->typeInfo().isA(graphicType)) out.push_back({static_cast<Graphic*>(comp.get()), screen});
+        if (comp->typeInfo().isA(graphicType))
+          out.push_back({static_cast<Graphic*>(comp.get()), screen, clip != nullptr, clip ? *clip : Rect{}});
     });
   }
   return out;
@@ -84,6 +87,7 @@ std::vector<Target> drawOrder() {
 bool takesRaycast(const Target& t, vec2 p) {
   const Graphic& g = *t.graphic;
   if (!g.raycastTarget || !g.enabled() || !t.screen.contains(p)) return false;
+  if (t.clipped && !t.clip.contains(p)) return false;
   return CanvasGroup::groupsBlockRaycasts(g.gameObject());
 }
 

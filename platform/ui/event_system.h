@@ -6,8 +6,8 @@
 // Hit-testing picks the top-most raycast target: canvases in draw order (camera and world
 // canvases first, overlays last; then ascending sortingOrder; then scene order), and inside a
 // canvas later siblings and children over earlier ones. Hidden objects, disabled graphics,
-// graphics with raycastTarget off and graphics under a canvas group that does not block
-// raycasts are passed over. A press goes to the first pointer handler on the hit object or
+// graphics with raycastTarget off, graphics under a canvas group that does not block
+// raycasts and graphics at a point a mask above them clips away (RectMask) are passed over. A press goes to the first pointer handler on the hit object or
 // above it; a click is a press and a release of the same pointer on the same handler.
 //
 // Pointers are told apart by id (PointerId, pointer.h). Each pointer holds at most one handler

@@ -12,6 +12,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -114,6 +115,7 @@ void registerModule() {
   registerType<Slider>();
   registerType<Toggle>();
   registerType<ScrollRect>();
+  registerType<RectMask>();
   addScenarioCommands();
   Engine::onReset([] { EventSystem::reset(); });
   static UiModule module;

@@ -4,6 +4,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_mask.h"
 
 namespace platform::ui {
 
@@ -57,13 +58,20 @@ void RectTransform::syncWith(const Rect& parentLocal) const {
   auto* self = const_cast<RectTransform*>(this);
   Transform& t = transform();
   vec3 current = t.localPosition();
-  // Someone moved the Transform itself since the last layout: that move is the new placement.
-  if (hasWritten_ && (current.x != written_.x || current.y != written_.y))
-    self->anchoredPosition += vec2(current.x - written_.x, current.y - written_.y);
+  vec2 placed{current.x, current.y};
+  uint64_t under = t.parent() ? t.parent()->instanceId() : 0;
   vec2 anchorPoint = parentLocal.min + (anchorMin + (anchorMax - anchorMin) * pivot) * parentLocal.size();
-  vec3 wanted{anchorPoint + anchoredPosition, current.z};
+  if (hasWritten_ && under == writtenUnder_) {
+    // Someone moved the Transform itself since the last layout: that move is the new placement.
+    if (placed != vec2(written_)) self->anchoredPosition += placed - vec2(written_);
+  } else if (hasWritten_ || placed != vec2(0)) {
+    // A new parent, or a Transform placed before any layout: the element stays where it is.
+    self->anchoredPosition = placed - anchorPoint - drivenOffset;
+  }
+  vec3 wanted{anchorPoint + anchoredPosition + drivenOffset, current.z};
   t.setLocalPosition(wanted);
   written_ = wanted;
+  writtenUnder_ = under;
   hasWritten_ = true;
 }
 
@@ -74,10 +82,11 @@ mat4 localMatrixOf(const Transform& t) {
 }
 }  // namespace
 
-// World matrices are carried down the walk, so each element costs one local matrix.
+// World matrices and the masks' clip are carried down the walk, so each element costs one
+// local matrix.
 struct LayoutWalk {
   Camera* camera;
-  const std::function<void(const RectTransform&, const Rect&)>& visit;
+  const RectTransform::Visit& visit;
 
   Rect screenOf(const mat4& m, const Rect& local) const {
     const vec2 corners[4] = {{local.min.x, local.min.y}, {local.min.x, local.max.y}, {local.max.x, local.max.y}, {local.max.x, local.min.y}};
@@ -90,11 +99,13 @@ struct LayoutWalk {
     }
     return out;
   }
-  void element(const RectTransform& rt, const Rect& local, const mat4& world) const {
-    visit(rt, screenOf(world, local));
-    children(rt.gameObject(), local, world);
+  void element(const RectTransform& rt, const Rect& local, const mat4& world, bool clipped, Rect clip) const {
+    Rect screen = screenOf(world, local);
+    visit(rt, screen, clipped ? &clip : nullptr);
+    RectMask::narrow(rt.gameObject(), screen, clipped, clip);
+    children(rt.gameObject(), local, world, clipped, clip);
   }
-  void children(const GameObject& o, const Rect& parentLocal, const mat4& parentWorld) const {
+  void children(const GameObject& o, const Rect& parentLocal, const mat4& parentWorld, bool clipped, const Rect& clip) const {
     static const TypeInfo& rectType = typeInfoOf<RectTransform>();
     for (Transform* child : o.transform().children()) {
       const GameObject& g = child->gameObject();
@@ -106,7 +117,8 @@ struct LayoutWalk {
           break;
         }
       if (!rt) {
-        children(g, Rect{}, parentWorld * localMatrixOf(*child));  // a plain node: a point at its origin
+        // A plain node: a point at its origin.
+        children(g, Rect{}, parentWorld * localMatrixOf(*child), clipped, clip);
         continue;
       }
       rt->syncWith(parentLocal);
@@ -114,17 +126,24 @@ struct LayoutWalk {
       Rect local;
       local.min = -rt->pivot * size;
       local.max = local.min + size;
-      element(*rt, local, parentWorld * localMatrixOf(*child));
+      element(*rt, local, parentWorld * localMatrixOf(*child), clipped, clip);
     }
   }
 };
 
-void RectTransform::walkActive(const std::function<void(const RectTransform&, const Rect&)>& visit) const {
+void RectTransform::walkActive(const Visit& visit) const {
   if (!gameObject().activeInHierarchy()) return;
   updateLayout();
   Canvas* root = rootCanvas();
   LayoutWalk walk{root ? root->eventCamera() : nullptr, visit};
-  walk.element(*this, rect(), transform().localToWorldMatrix());
+  // Masks above the starting element clip it too.
+  bool clipped = false;
+  Rect clip;
+  std::vector<const GameObject*> above;
+  for (const GameObject* o = gameObject().parentObject(); o; o = o->parentObject()) above.push_back(o);
+  for (auto it = above.rbegin(); it != above.rend(); ++it)
+    if (auto* r = (*it)->getComponent<RectTransform>()) RectMask::narrow(**it, r->screenRect(), clipped, clip);
+  walk.element(*this, rect(), transform().localToWorldMatrix(), clipped, clip);
 }
 
 void RectTransform::updateLayout() const {

@@ -8,11 +8,17 @@
 // The rectangle is placed in its parent's rectangle:
 //   anchor box   = parent rect between anchorMin and anchorMax (fractions of the parent)
 //   size         = anchor box size + sizeDelta
-//   pivot point  = the point of the anchor box at `pivot`, moved by anchoredPosition
+//   pivot point  = the point of the anchor box at `pivot`, moved by anchoredPosition (and by
+//                  drivenOffset)
 // The element's Transform follows: its local position is the pivot point relative to the
 // parent's pivot, so transform().position() of an overlay element is its pixel position.
-// Moving the Transform directly (a position tween, a spawned marker) moves anchoredPosition
-// by the same amount at the next layout.
+// The Transform moved directly is taken as the element's new place at the next layout:
+//  - moved under the same parent (a position tween): anchoredPosition moves by as much;
+//  - re-parented, or placed before its first layout (instantiate at a point): the element
+//    stays where the Transform is, and anchoredPosition is read from it under the new parent.
+// An element never laid out whose Transform still sits at its parent's origin takes its
+// place from the fields, as a scene or template file gives them.
+#include <cstdint>
 #include <functional>
 
 #include "platform/core/component.h"
@@ -41,6 +47,10 @@ class RectTransform final : public Component {
   vec2 pivot{0.5f, 0.5f};
   vec2 anchoredPosition{0, 0};
   vec2 sizeDelta{100, 100};
+  // Added to anchoredPosition by a component that keeps the element clear of something on
+  // the screen (the banner strip), so tweens and scene data keep working on anchoredPosition.
+  // Not scene data.
+  vec2 drivenOffset{0, 0};
 
   // Size in canvas units (anchor box plus sizeDelta).
   vec2 size() const;
@@ -66,8 +76,10 @@ class RectTransform final : public Component {
   void updateLayout() const;
 
   // Lays out this element and the active ones under it in one walk, parents first, and
-  // gives each with its screen rectangle to `visit` (hit-testing walks a whole canvas so).
-  void walkActive(const std::function<void(const RectTransform&, const Rect& screen)>& visit) const;
+  // gives each with its screen rectangle to `visit` (hit-testing walks a whole canvas so),
+  // with the rectangle the masks above it clip it to (null when none does).
+  using Visit = std::function<void(const RectTransform&, const Rect& screen, const Rect* clip)>;
+  void walkActive(const Visit& visit) const;
 
   static void describe(Describe<RectTransform>& d);
 
@@ -77,6 +89,7 @@ class RectTransform final : public Component {
   void syncSelf() const;
   void syncWith(const Rect& parentLocal) const;
   mutable vec3 written_{0};
+  mutable uint64_t writtenUnder_ = 0;  // the parent's instance id at the last layout
   mutable bool hasWritten_ = false;
 };
 

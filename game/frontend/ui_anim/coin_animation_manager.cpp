@@ -37,10 +37,12 @@ void CoinAnimationManager::SpawnCoins(platform::vec3 p) {
   // Fly: into this counter's node, then to its middle.
   marker->transform().setParent(&transform());
   platform::Ref<platform::GameObject> flying = marker;
-  if (auto* rect = marker->getComponent<platform::ui::RectTransform>())
+  if (auto* rect = marker->getComponent<platform::ui::RectTransform>()) {
+    rect->updateLayout();  // its anchored position now says where the finger is from the counter
     platform::tween::anchorPos(*rect, platform::vec2(0), 1.0f).onComplete([flying] {
       if (flying) flying->setActive(false);
     });
+  }
 }
 
 void CoinAnimationManager::describe(platform::Describe<CoinAnimationManager>& d) {

@@ -141,8 +141,26 @@ objects:
   EXPECT_FLOAT_EQ(coins->finalPos.y, 360);
   platform::GameObject* marker = object("/Canvas/Counter/CoinMarker");
   ASSERT_NE(marker, nullptr);
-  seconds(1.1);
-  EXPECT_NEAR(marker->getComponent<RectTransform>()->anchoredPosition.x, 0, 1e-3);
+  auto* rect = marker->getComponent<RectTransform>();
+  auto* counter = object("/Canvas/Counter")->getComponent<RectTransform>();
+  // Under the counter now, but still at the finger: its anchored position says how far away.
+  platform::vec2 start = rect->screenRect().centre();
+  EXPECT_NEAR(start.x, 640, 1e-3);
+  EXPECT_NEAR(start.y, 360, 1e-3);
+  platform::vec2 away = rect->anchoredPosition;
+  EXPECT_GT(glm::length(away), 100.0f);
+  // It flies for a second: still on its way after one frame and after half of it.
+  frames(1);
+  EXPECT_GT(glm::length(rect->anchoredPosition), 0.9f * glm::length(away));
+  seconds(0.5);
+  platform::vec2 halfway = rect->anchoredPosition;
+  EXPECT_GT(glm::length(halfway), 1.0f);
+  EXPECT_LT(glm::length(halfway), glm::length(away));
+  EXPECT_TRUE(marker->activeSelf());
+  seconds(0.6);
+  EXPECT_NEAR(rect->anchoredPosition.x, 0, 1e-3);
+  EXPECT_NEAR(rect->anchoredPosition.y, 0, 1e-3);
+  EXPECT_NEAR(glm::distance(rect->screenRect().centre(), counter->screenRect().centre()), 0, 1e-3);
   EXPECT_FALSE(marker->activeSelf()) << "the marker hides when it arrives";
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/module.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/text.h"
 #include "tests/platform/render/gl_fixture.h"
 
@@ -152,6 +153,47 @@ objects:
   EXPECT_TRUE(near(pixel(px, width / 2 + 25, height / 2), {0, 0, 0}));
   GameObject::find("HealthBar")->transform().setPosition({0, 0, -10});  // behind the camera
   EXPECT_TRUE(near(pixel(draw(), width / 2, height / 2), {0, 0, 0}));
+}
+
+TEST_F(CanvasRender, AMaskClipsWhatItsChildrenDrawToItsRectangle) {
+  // A 100 x 100 viewport at (20, 20); its card reaches 60 pixels past its right edge, and a
+  // label inside the card is wholly past it. A sibling after the viewport is not clipped.
+  build(R"(
+      - name: Viewport
+        rect: {anchorMin: [0, 0], anchorMax: [0, 0], pivot: [0, 0], anchoredPosition: [20, 20], sizeDelta: [100, 100]}
+        components: [{type: Image, colour: [0, 0, 1]}, {type: RectMask}]
+        children:
+          - name: Card
+            rect: {anchorMin: [0, 0], anchorMax: [0, 0], pivot: [0, 0], anchoredPosition: [60, 20], sizeDelta: [100, 60]}
+            components: [{type: Image, colour: [1, 0, 0]}]
+            children:
+              - name: Label
+                rect: {anchorMin: [0, 0], anchorMax: [0, 0], pivot: [0, 0], anchoredPosition: [50, 0], sizeDelta: [50, 60]}
+                components: [{type: Text, text: "##", fontSize: 40, colour: [1, 1, 1]}]
+      - name: After
+        rect: {anchorMin: [0, 0], anchorMax: [0, 0], pivot: [0, 0], anchoredPosition: [200, 150], sizeDelta: [50, 50]}
+        components: [{type: Image, colour: [0, 1, 0]}]
+)");
+  auto inkBetween = [&](const std::vector<uint8_t>& px, int x0, int x1) {
+    int ink = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 40; y < 100; ++y)
+        if (screen(px, x, y)[0] > 128 || screen(px, x, y)[1] > 128) ++ink;
+    return ink;
+  };
+  auto px = draw();
+  EXPECT_TRUE(near(screen(px, 100, 70), {255, 0, 0}));   // the card inside the viewport
+  EXPECT_TRUE(near(screen(px, 119, 70), {255, 0, 0}));   // up to its edge
+  EXPECT_TRUE(near(screen(px, 121, 70), {0, 0, 0}));     // and not a pixel past it
+  EXPECT_TRUE(near(screen(px, 150, 70), {0, 0, 0}));
+  EXPECT_EQ(inkBetween(px, 121, 180), 0) << "the label past the edge is clipped too";
+  EXPECT_TRUE(near(screen(px, 30, 30), {0, 0, 255}));    // the viewport itself draws
+  EXPECT_TRUE(near(screen(px, 225, 175), {0, 255, 0}));  // so does what comes after it
+  // Without the mask the card and its label show past the viewport.
+  GameObject::find("/Canvas/Viewport")->getComponent<ui::RectMask>()->setEnabled(false);
+  px = draw();
+  EXPECT_TRUE(near(screen(px, 125, 70), {255, 0, 0}));
+  EXPECT_GT(inkBetween(px, 130, 180), 0);
 }
 
 }  // namespace

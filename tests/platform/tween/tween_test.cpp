@@ -269,6 +269,74 @@ TEST_F(Tweens, SequencesAppendJoinIntervalsCallbacksAndLoops) {
   EXPECT_EQ(done, 1);
 }
 
+TEST_F(Tweens, SequenceLoopsRestartYoyoAndIncrementalFrameByFrame) {
+  // Two members moving one node: 0 -> 1, then (from where the first left it) -> 2.
+  struct Case {
+    const char* what;
+    int loops;
+    LoopType type;
+    std::vector<float> after12;  // x after frames 13..26 (frames 1..12 always go 1/6 .. 2)
+    int completesAt;             // frame of the sequence's onComplete, 0 = not within 26
+    int firstCompletes;          // the first member's onComplete calls by then
+    int firstUpdatesGoingBack;   // its onUpdate calls in frames 13..26 while x was at most 1
+  };
+  const float s = 1 / 6.f;
+  const Case cases[] = {
+      {"restart twice: back to the start", 2, LoopType::Restart,
+       {s, 2 * s, 3 * s, 4 * s, 5 * s, 1, 7 * s, 8 * s, 9 * s, 10 * s, 11 * s, 2, 2, 2}, 24, 2, 6},
+      {"yoyo twice: the second member comes back first", 2, LoopType::Yoyo,
+       {11 * s, 10 * s, 9 * s, 8 * s, 7 * s, 1, 5 * s, 4 * s, 3 * s, 2 * s, s, 0, 0, 0}, 24, 1, 7},
+      {"yoyo for ever: forwards again after the way back", -1, LoopType::Yoyo,
+       {11 * s, 10 * s, 9 * s, 8 * s, 7 * s, 1, 5 * s, 4 * s, 3 * s, 2 * s, s, 0, s, 2 * s}, 0, 1, 9},
+      {"incremental twice: each member moves on from where it finds the node", 2, LoopType::Incremental,
+       {13 * s, 14 * s, 15 * s, 16 * s, 17 * s, 3, 19 * s, 20 * s, 21 * s, 22 * s, 23 * s, 4, 4, 4}, 24, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* node = GameObject::create("Node");
+    Transform& t = node->transform();
+    int frame = 0, completedAt = 0, firstCompletes = 0, backUpdates = 0;
+    Sequence seq = sequence();
+    seq.append(moveLocal(t, {1, 0, 0}, kPass).setEase(Ease::Linear).onComplete([&] { ++firstCompletes; }).onUpdate([&] {
+          if (frame > 12 && t.localPosition().x <= 1 + 1e-5f) ++backUpdates;
+        }))
+        .append(moveLocal(t, {2, 0, 0}, kPass).setEase(Ease::Linear))
+        .setLoops(c.loops, c.type)
+        .onComplete([&] { completedAt = frame; });
+    for (int f = 1; f <= 12; ++f) {
+      ++frame;
+      frames(1);
+      EXPECT_NEAR(t.localPosition().x, f * s, 1e-5f) << "frame " << frame;
+    }
+    for (float expected : c.after12) {
+      ++frame;
+      frames(1);
+      EXPECT_NEAR(t.localPosition().x, expected, 1e-5f) << "frame " << frame;
+    }
+    EXPECT_EQ(completedAt, c.completesAt);
+    EXPECT_EQ(firstCompletes, c.firstCompletes);
+    EXPECT_EQ(backUpdates, c.firstUpdatesGoingBack);
+    EXPECT_EQ(seq.isActive(), c.completesAt == 0);
+    killAll();
+    destroy(node);
+    frames(1);
+  }
+
+  // A restart sequence inside a yoyo one plays each of its passes backwards on the way back.
+  float v = 0;
+  Sequence inner = sequence();
+  inner.append(value(0.0f, 1.0f, kPass, [&](float x) { v = x; }).setEase(Ease::Linear)).setLoops(2);
+  sequence().append(inner).setLoops(2, LoopType::Yoyo);
+  std::vector<float> seen;
+  for (int f = 0; f < 48; ++f) {
+    frames(1);
+    seen.push_back(v);
+  }
+  const float expected[] = {s, 1, s, 1, 5 * s, 0, 5 * s, 0};
+  const int at[] = {1, 6, 7, 12, 13, 18, 19, 24};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(seen[at[i] - 1], expected[i], 1e-5f) << "frame " << at[i];
+}
+
 TEST_F(Tweens, InterfaceTweensGoThroughTheWidgetsRules) {
   scene_file::buildFromString(R"(
 objects:

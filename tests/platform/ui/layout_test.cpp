@@ -111,6 +111,47 @@ objects:
   EXPECT_NEAR(m.transform().position().x, 640, 1e-3f);
 }
 
+TEST_F(Layout, ReParentedOrPlacedBeforeItsFirstLayoutAnElementStaysWhereItsTransformIs) {
+  scene_file::buildFromString(R"(
+objects:
+  - name: Canvas
+    components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+    children:
+      - name: Counter
+        rect: {anchorMin: [1, 1], anchorMax: [1, 1], anchoredPosition: [-100, -50], sizeDelta: [80, 40]}
+      - name: Loose
+        rect: {anchoredPosition: [-300, 0], sizeDelta: [20, 20]}
+      - name: FromFile
+        rect: {anchoredPosition: [25, 35], sizeDelta: [10, 10]}
+)");
+  RectTransform& counter = rt("/Canvas/Counter");
+  RectTransform& loose = rt("/Canvas/Loose");
+  EXPECT_NEAR(loose.screenRect().centre().x, 340, 1e-3f);
+  EXPECT_NEAR(counter.screenRect().centre().x, 1180, 1e-3f);
+  // Into the counter, keeping its place on the screen: read as an offset from the counter.
+  loose.transform().setParent(&counter.transform());
+  loose.updateLayout();
+  EXPECT_NEAR(loose.screenRect().centre().x, 340, 1e-3f);
+  EXPECT_NEAR(loose.screenRect().centre().y, 360, 1e-3f);
+  EXPECT_NEAR(loose.anchoredPosition.x, 340 - 1180, 1e-3f);
+  EXPECT_NEAR(loose.anchoredPosition.y, 360 - 670, 1e-3f);
+  // From now on the fields place it under the counter.
+  loose.anchoredPosition = {0, 0};
+  EXPECT_NEAR(loose.screenRect().centre().x, 1180, 1e-3f);
+
+  // A new element put at a point before anything laid it out (instantiate at a position).
+  GameObject* marker = GameObject::create("Marker", &GameObject::find("/Canvas")->transform());
+  auto* m = marker->addComponent<RectTransform>();
+  m->anchoredPosition = {500, 500};  // what its template said
+  marker->transform().setPosition({200, 100, 0});
+  EXPECT_NEAR(m->screenRect().centre().x, 200, 1e-3f);
+  EXPECT_NEAR(m->screenRect().centre().y, 100, 1e-3f);
+  EXPECT_NEAR(m->anchoredPosition.x, 200 - 640, 1e-3f);
+  // One left at its parent's origin takes its place from the file.
+  EXPECT_NEAR(rt("/Canvas/FromFile").screenRect().centre().x, 640 + 25, 1e-3f);
+  EXPECT_NEAR(rt("/Canvas/FromFile").screenRect().centre().y, 360 + 35, 1e-3f);
+}
+
 TEST_F(Layout, CameraCanvasProjectsThroughItsCamera) {
   scene_file::buildFromString(R"(
 objects:

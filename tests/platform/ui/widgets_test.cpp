@@ -12,6 +12,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/module.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -372,6 +373,65 @@ objects:
   EventSystem::pointerMove({-2000, 360});
   EventSystem::pointerUp({-2000, 360});
   EXPECT_NEAR(s.horizontalNormalizedPosition(), 1, 1e-4f);
+}
+
+TEST_F(Widgets, AMaskKeepsTheCardsScrolledOutOfItsViewportFromThePointer) {
+  // A 400 x 100 viewport in the middle of the screen (x 440..840); cards 200 wide side by side.
+  scene_file::buildFromString(R"(
+objects:
+  - {name: Rec, components: [{type: Recorder}]}
+  - name: Canvas
+    components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+    children:
+      - name: Behind
+        rect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
+        components: [{type: Image}, {type: Button, onClick: [{target: /Rec, method: Named, argument: behind}]}]
+      - name: Scroll
+        rect: {sizeDelta: [400, 100]}
+        components: [{type: Image}, {type: RectMask}, {type: ScrollRect, content: "@content", vertical: false}]
+        children:
+          - name: Content
+            id: content
+            rect: {anchorMin: [0, 0], anchorMax: [0, 1], pivot: [0, 0.5], sizeDelta: [1400, 0]}
+            children:
+              - name: Card1
+                rect: {anchorMin: [0, 0.5], anchorMax: [0, 0.5], pivot: [0, 0.5], anchoredPosition: [0, 0], sizeDelta: [200, 100]}
+                components: [{type: Image}, {type: Button, onClick: [{target: /Rec, method: Star, argument: 1}]}]
+              - name: Card4
+                rect: {anchorMin: [0, 0.5], anchorMax: [0, 0.5], pivot: [0, 0.5], anchoredPosition: [600, 0], sizeDelta: [200, 100]}
+                components: [{type: Image}, {type: Button, onClick: [{target: /Rec, method: Star, argument: 4}]}]
+                children:
+                  - name: Badge
+                    rect: {anchorMin: [1, 1], anchorMax: [1, 1], sizeDelta: [60, 60]}
+                    components: [{type: Image}, {type: RectMask}]
+                    children:
+                      - name: Dot
+                        rect: {sizeDelta: [100, 100]}
+                        components: [{type: Image}]
+)");
+  frames(1);
+  // Card 4 (x 1040..1240) lies outside the viewport: a tap there misses it and reaches what
+  // is behind; card 1 inside takes its taps.
+  EXPECT_EQ(&EventSystem::raycast({1100, 360})->gameObject(), find("/Canvas/Behind"));
+  tap({1100, 360});
+  tap({500, 360});
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Named behind", "Star 1"}));
+  // Scrolled into view, card 4 takes the pointer where it is drawn now, card 1 no more.
+  at<ScrollRect>("/Canvas/Scroll").setHorizontalNormalizedPosition(0.6f);  // content moved 600 left
+  calls().clear();
+  tap({500, 360});
+  tap({1100, 360});
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Star 4", "Named behind"}));
+  // Nested masks: the dot shows only where the badge and the viewport overlap.
+  RectTransform& badge = at<RectTransform>("/Canvas/Scroll/Content/Card4/Badge");
+  vec2 corner = badge.screenRect().centre();  // the card's top-right corner, on the viewport's top edge
+  EXPECT_EQ(&EventSystem::raycast(corner + vec2(-20, -20))->gameObject(), find("/Canvas/Scroll/Content/Card4/Badge/Dot"));
+  EXPECT_EQ(&EventSystem::raycast(corner + vec2(-20, 20))->gameObject(), find("/Canvas/Behind"));   // above the viewport
+  EXPECT_EQ(&EventSystem::raycast(corner + vec2(-40, -40))->gameObject(), find("/Canvas/Scroll/Content/Card4"));  // past the badge
+  // A disabled mask clips nothing.
+  at<RectMask>("/Canvas/Scroll").setEnabled(false);
+  at<ScrollRect>("/Canvas/Scroll").setHorizontalNormalizedPosition(0);
+  EXPECT_EQ(&EventSystem::raycast({1100, 360})->gameObject(), find("/Canvas/Scroll/Content/Card4"));
 }
 
 TEST_F(Widgets, ToggleFlipsAndShowsItsGraphic) {
