@@ -1,6 +1,5 @@
 #include "platform/ui/module.h"
 
-#include <charconv>
 #include <string>
 
 #include "platform/app/app.h"
@@ -47,18 +46,7 @@ class UiModule final : public AppModule {
   LayoutSystem layout_;
 };
 
-float coordinate(const std::string& text, const char* what) {
-  float v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-    throw scenario::ScriptError(std::string("expected a number for ") + what + ", found '" + text + "'");
-  return v;
-}
-
-vec2 point(const scenario::Args& a, std::size_t first) {
-  return {coordinate(a[first], "X"), coordinate(a[first + 1], "Y")};
-}
-
+// tap and pointer live in the input module: they feed the pointer game code reads as well.
 void addScenarioCommands() {
   scenario::addCommand("click", "click PATH", [](scenario::Context& ctx, const scenario::Args& a) {
     if (a.size() != 1) throw scenario::ScriptError("usage: click PATH");
@@ -72,31 +60,6 @@ void addScenarioCommands() {
     if (!s->isInteractable()) throw scenario::Failure("click " + a[0] + ": the button is not interactable");
     if (button) button->click();
     else toggle->onPointerClick(PointerEvent{});
-  });
-  // A tap lasts one frame, so code that polls the pointer sees it held.
-  scenario::addCommand("tap", "tap X Y", [](scenario::Context& ctx, const scenario::Args& a) {
-    if (a.size() != 2) throw scenario::ScriptError("usage: tap X Y (screen pixels from the bottom-left corner)");
-    vec2 p = point(a, 0);
-    EventSystem::pointerMove(p);
-    EventSystem::pointerDown(p);
-    ctx.runFrames(1);
-    EventSystem::pointerUp(p);
-  });
-  // A fourth word picks the pointer, so a script can hold a second finger: "pointer down X Y 1".
-  scenario::addCommand("pointer", "pointer down|up|move X Y [ID]", [](scenario::Context&, const scenario::Args& a) {
-    if (a.size() != 3 && a.size() != 4) throw scenario::ScriptError("usage: pointer down|up|move X Y [ID]");
-    vec2 p = point(a, 1);
-    PointerId id = kPrimaryPointer;
-    if (a.size() == 4) {
-      const std::string& t = a[3];
-      auto r = std::from_chars(t.data(), t.data() + t.size(), id);
-      if (r.ec != std::errc() || r.ptr != t.data() + t.size() || id < 0)
-        throw scenario::ScriptError("pointer: expected a pointer id (0, 1, 2...), found '" + t + "'");
-    }
-    if (a[0] == "down") EventSystem::pointerDown(id, p);
-    else if (a[0] == "up") EventSystem::pointerUp(id, p);
-    else if (a[0] == "move") EventSystem::pointerMove(id, p);
-    else throw scenario::ScriptError("pointer: expected down, up or move, found '" + a[0] + "'");
   });
 }
 

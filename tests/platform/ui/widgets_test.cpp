@@ -4,6 +4,7 @@
 #include "platform/app/scenario.h"
 #include "platform/core/assets.h"
 #include "platform/core/game_object.h"
+#include "platform/input/module.h"
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/ui/button.h"
@@ -50,6 +51,7 @@ class Widgets : public precinct_test::EngineTest {
     EngineTest::SetUp();
     render::registerModule();
     ui::registerModule();
+    input::registerModule();  // tap and pointer
     registerType<Recorder>();
     App::setScreen({1280, 720, 96});
     Assets::clear();
