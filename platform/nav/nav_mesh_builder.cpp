@@ -53,6 +53,8 @@ static_assert(sizeof(vec3) == 3 * sizeof(float), "vertices are handed to Recast 
 // Detour's 32-bit polygon references split into salt, tile and polygon bits; the salt needs 10.
 constexpr int kRefBits = 22;
 constexpr uint16_t kWalkFlag = 1;
+// A phone has up to eight cores; more threads than that only queue.
+constexpr int kMaxThreads = 8;
 
 int ilog2(unsigned v) {
   int r = 0;
@@ -302,7 +304,7 @@ NavMeshBakeResult bakeNavMesh(std::span<const vec3> vertices, std::span<const ui
   }
 
   std::vector<TileOutcome> outcomes(jobs.size());
-  int threads = s.threads > 0 ? s.threads : std::min(4, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  int threads = s.threads > 0 ? s.threads : std::min(kMaxThreads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   threads = std::clamp(threads, 1, static_cast<int>(jobs.size()));
   std::atomic<std::size_t> next{0};
   auto work = [&] {

@@ -23,7 +23,7 @@ struct NavMeshSettings {
   bool filterLedgeSpans = true;
   bool filterWalkableLowHeightSpans = true;
   int tileSize = 256;  // cells per tile side
-  int threads = 0;     // tiles baked at once; 0 = as many as the machine offers, at most 4
+  int threads = 0;     // tiles baked at once; 0 = as many as the machine offers, at most 8
 
   static void describe(Describe<NavMeshSettings>& d);
 };
