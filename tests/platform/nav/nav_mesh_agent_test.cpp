@@ -167,3 +167,29 @@ TEST_F(NavTest, ManyAgentsGrowTheCrowd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavTest, TheSameRunTwiceGivesTheSamePositions) {
+  auto run = [&] {
+    NavSystem::reset();
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    engine->addSystem(&system, NavSystem::kOrder);
+    surface();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 12; ++i) agents.push_back(agent("A" + std::to_string(i), {-12.0f + 2 * (i % 4), 0, -6.0f + 4 * (i / 4)}));
+    frames(1);
+    for (int i = 0; i < 12; ++i) agents[static_cast<std::size_t>(i)]->setDestination({12.0f - 2 * (i % 3), 0, 6.0f - 3 * (i / 3)});
+    frames(60 * 15);
+    std::vector<vec3> out;
+    for (auto* a : agents) out.push_back(a->transform().position());
+    return out;
+  };
+  std::vector<vec3> first = run(), second = run();
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "agent " << i;
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_GT(first[i].x, 0) << "agent " << i << " went through the door";
+}
+
+}  // namespace
