@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/debug_lines.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -527,6 +528,7 @@ void GlRenderer::render(int width, int height) {
       g.drawUnlit(stats_);
       glEnable(GL_CULL_FACE);
     }
+    DebugLines::draw(viewProjection);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

@@ -1,0 +1,158 @@
+#pragma once
+// The base of every collider. A collider without a Rigidbody on its object or above it is
+// static: it is placed where its object is when it is enabled (see docs/physics.md for moving
+// one). Solid colliders under a Rigidbody become parts of that body's compound shape; triggers
+// are always their own volume and follow their object every physics step.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics_types.h"
+
+class btCollisionShape;
+
+namespace platform {
+
+struct TriangleSoup;
+class PhysicsWorld;
+struct PhysicsObject;
+
+struct Collider : public Behaviour {
+ public:
+  bool isTrigger = false;
+  vec3 center{0};  // in the object's local space, scaled with it
+  PhysicMaterial material;
+
+  // The enabled Rigidbody this collider moves with (its own object's or the nearest above).
+  Rigidbody* attachedRigidbody() const;
+  // The point of the collider nearest to `point` (the point itself when inside), world space.
+  vec3 closestPoint(const vec3& point) const;
+  // World-space bounds of the collider as placed now.
+  void worldBounds(vec3& min, vec3& max) const;
+
+  // The shape's frame: the object's rotation at the scaled centre; scale goes into the shape.
+  vec3 shapePosition() const;
+  quat shapeRotation() const;
+
+  // Bullet's shape for this collider at the given (absolute) object scale, in the shape frame.
+  virtual std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const = 0;
+  // World-space triangles of the collider's surface.
+  virtual void appendTriangles(TriangleSoup& soup) const = 0;
+  // Serial number in the order colliders first joined a world (callback order).
+  uint32_t serial() const { return serial_; }
+
+  // Re-reads size, centre, trigger flag and material after they were changed in code.
+  void refresh();
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  static void describe(Describe<Collider>& d);
+
+ protected:
+  // Nearest point in the shape frame (unscaled by the object: `scale` is the object's).
+  virtual vec3 closestLocal(const vec3& local, const vec3& scale) const = 0;
+  // Adds a triangle list given in the object's local space (before scale).
+  static void appendLocal(TriangleSoup& soup, const Transform& t, const std::vector<vec3>& vertices,
+                          const std::vector<uint32_t>& indices);
+  PhysicsObject* object_ = nullptr;  // the Bullet object carrying this collider, if any
+
+ private:
+  friend class PhysicsWorld;
+  uint32_t serial_ = 0;
+  int childIndex_ = -1;  // its index in that object's compound, -1 when it is the whole shape
+  std::vector<uint32_t> ignored_;  // serials of colliders it must not touch
+};
+
+class BoxCollider final : public Collider {
+ public:
+  vec3 size{1};
+  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
+  void appendTriangles(TriangleSoup& soup) const override;
+  static void describe(Describe<BoxCollider>& d);
+
+ protected:
+  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
+};
+
+class SphereCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
+  void appendTriangles(TriangleSoup& soup) const override;
+  static void describe(Describe<SphereCollider>& d);
+
+ protected:
+  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
+};
+
+class CapsuleCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;  // end to end, caps included
+  ShapeAxis direction = ShapeAxis::Y;
+  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
+  void appendTriangles(TriangleSoup& soup) const override;
+  static void describe(Describe<CapsuleCollider>& d);
+
+ protected:
+  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
+};
+
+class CylinderCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;
+  ShapeAxis direction = ShapeAxis::Y;
+  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
+  void appendTriangles(TriangleSoup& soup) const override;
+  static void describe(Describe<CylinderCollider>& d);
+
+ protected:
+  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
+};
+
+// Which built-in shape a hull or mesh collider takes its points from when it lists none
+// (the sizes of the renderer's primitives: box 1, sphere diameter 1, capsule and cylinder
+// height 2 radius 0.5, plane 10 x 10, quad 1 x 1).
+enum class ColliderMesh { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4, Quad = 5 };
+inline std::span<const EnumName> enumNames(ColliderMesh) {
+  static const EnumName n[] = {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}, {"Quad", 5}};
+  return n;
+}
+
+// A convex shape wrapped around listed points (object space), or a built-in mesh's points.
+class ConvexHullCollider final : public Collider {
+ public:
+  ColliderMesh mesh = ColliderMesh::Box;
+  std::vector<vec3> points;  // when not empty, these instead of `mesh`
+  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
+  void appendTriangles(TriangleSoup& soup) const override;
+  static void describe(Describe<ConvexHullCollider>& d);
+
+ protected:
+  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
+};
+
+// A triangle mesh for static scenery (the city). Under a dynamic body it is refused with a
+// log line (Bullet cannot move a concave mesh); under a kinematic one it works.
+class MeshCollider final : public Collider {
+ public:
+  ColliderMesh mesh = ColliderMesh::Plane;
+  std::vector<vec3> vertices;  // object space; when not empty, with `triangles`, instead of `mesh`
+  std::vector<int> triangles;  // three vertex indices per triangle
+  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
+  void appendTriangles(TriangleSoup& soup) const override;
+  static void describe(Describe<MeshCollider>& d);
+
+ protected:
+  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
+
+ private:
+  void localMesh(std::vector<vec3>& v, std::vector<uint32_t>& i) const;
+};
+
+}  // namespace platform
