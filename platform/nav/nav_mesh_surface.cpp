@@ -5,6 +5,7 @@
 #include "platform/app/app.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/physics/static_geometry.h"
 
 namespace platform {
 namespace {
@@ -29,7 +30,13 @@ bool NavMeshSurface::bake() {
   std::vector<uint32_t> indices;
   for (int l : layers)
     if (l < 0 || l > 31) log::warnf("NavMeshSurface on {}: layer {} is not 0 to 31; left out", gameObject().path(), l);
-  if (source()) source()(layerMask(), vertices, indices);
+  if (source()) {
+    source()(layerMask(), vertices, indices);
+  } else {
+    TriangleSoup soup = collectStaticGeometry(layerMask());
+    vertices = std::move(soup.vertices);
+    indices = std::move(soup.indices);
+  }
   load_ = {};
   if (indices.empty()) {
     load_.error = "no static colliders on its layers";

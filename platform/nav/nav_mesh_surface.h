@@ -32,8 +32,9 @@ class NavMeshSurface final : public Behaviour {
   void start() override;
   void onDestroy() override;
 
-  // Where the static geometry comes from: world-space triangles of the static colliders on the
-  // given layers. The physics module provides it.
+  // Where the static geometry comes from; by default (and after setting none) the static
+  // colliders of the loaded scenes on the given layers (collectStaticGeometry). Tests and tools
+  // hand triangles in directly.
   using GeometrySource = std::function<void(uint32_t layerMask, std::vector<vec3>& vertices, std::vector<uint32_t>& indices)>;
   static void setGeometrySource(GeometrySource source);
 

@@ -12,6 +12,8 @@
 #include "platform/core/transform.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/debug_lines.h"
 
 namespace platform {
 namespace {
@@ -23,6 +25,9 @@ struct CrowdState {
   uint64_t serial = 0;
   int capacity = 0;
   float maxRadius = 0;
+  // The active navmesh's outlines, worked out once for the debug view.
+  std::vector<std::pair<vec3, vec3>> edges;
+  uint64_t edgesSerial = 0;
 
   void freeCrowd() {
     dtFreeCrowd(crowd);
@@ -235,8 +240,25 @@ void NavSystem::step(float dt) {
   }
 }
 
+void NavSystem::render() {
+  if (!PhysicsSystem::debugView) return;
+  CrowdState& s = state();
+  NavMesh* mesh = NavMesh::active();
+  if (!mesh) return;
+  if (s.edgesSerial != NavMesh::activeSerial()) {
+    s.edges = mesh->edges();
+    s.edgesSerial = NavMesh::activeSerial();
+  }
+  // A hand's breadth above the mesh, so the outlines are not lost in the floor.
+  const vec3 lift{0, 0.05f, 0};
+  const Colour colour{0.75f, 0.35f, 1, 1};
+  for (auto& [a, b] : s.edges) DebugLines::line(a + lift, b + lift, colour);
+}
+
 void NavSystem::reset() {
   CrowdState& s = state();
+  s.edges.clear();
+  s.edgesSerial = 0;
   s.agents.clear();
   s.freeCrowd();
   s.capacity = 0;

@@ -5,6 +5,9 @@
 
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_cache.h"
+#include "platform/physics/module.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/debug_lines.h"
 #include "platform/scene_file/scene_loader.h"
 #include "tests/platform/nav/nav_fixture.h"
 
@@ -197,6 +200,72 @@ objects:
     EXPECT_NE(text.find("NavMeshAgent"), std::string::npos) << text;
     EXPECT_NE(text.find("speed"), std::string::npos) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavTest, BakesTheStaticCollidersOfTheSceneOnItsLayers) {
+  physics::registerModule();
+  NavMeshSurface::setGeometrySource(nullptr);  // the scene's colliders
+  scene_file::buildFromString(R"(
+objects:
+  - name: Floor
+    position: [0, -0.5, 0]
+    components: [{type: BoxCollider, size: [40, 1, 40]}]
+  - name: Wall North
+    layer: 9
+    position: [0, 1.5, 10.75]
+    components: [{type: BoxCollider, size: [1, 3, 18.5]}]
+  - name: Wall South
+    layer: 9
+    position: [0, 1.5, -10.75]
+    components: [{type: BoxCollider, size: [1, 3, 18.5]}]
+  - name: Crate
+    position: [5, 0.5, -10]
+    components: [{type: BoxCollider, size: [1, 1, 1]}, {type: Rigidbody, mass: 1}]
+)");
+  struct Case {
+    std::vector<int> layers;
+    bool aroundTheWall;  // or straight from (-10, -10) to (10, -10), through the crate's place
+  } cases[] = {{{0}, false}, {{0, 9}, true}, {{}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.layers));
+    NavMeshSurface* s = surface();
+    s->layers = c.layers;
+    ASSERT_TRUE(s->bake());
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::calculatePath({-10, 0, -10}, {10, 0, -10}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+    EXPECT_EQ(path.corners.size() > 2, c.aroundTheWall) << "the walls count only on their layer; the crate, a body, never";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavTest, TheDebugViewDrawsTheNavmeshOutlines) {
+  ASSERT_TRUE(surface()->bake());
+  DebugLines::clear();
+  PhysicsSystem::debugView = false;
+  system.render();
+  EXPECT_TRUE(DebugLines::lines().empty()) << "nothing while the view is off";
+  PhysicsSystem::debugView = true;
+  system.render();
+  PhysicsSystem::debugView = false;
+  const auto edges = NavMesh::active()->edges();
+  ASSERT_FALSE(edges.empty());
+  EXPECT_EQ(DebugLines::lines().size(), edges.size());
+  // Every outline lies on the floor (y = 0) just above it, and some run along the wall's side.
+  bool alongTheWall = false;
+  for (const DebugLine& l : DebugLines::lines()) {
+    EXPECT_NEAR(l.from.y, 0.05f, 0.25f);
+    if (std::abs(std::abs(l.from.x) - 0.9f) < 0.2f && std::abs(l.from.x - l.to.x) < 0.05f) alongTheWall = true;
+  }
+  EXPECT_TRUE(alongTheWall);
+  DebugLines::clear();
 }
 
 }  // namespace
