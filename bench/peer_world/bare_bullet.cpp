@@ -9,71 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "bench/peer_world/bare_world.h"
 #include "bench/peer_world/spawns.h"
 
 namespace peer {
-namespace {
 
-btVector3 bt(const vec3& v) { return {v.x, v.y, v.z}; }
-
-struct BareWorld {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btMotionState>> motions;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
-
-  explicit BareWorld(const World& w) {
-    world.setGravity({0, -9.8f, 0});
-    addStatic(shape(w.ground.halfExtents), w.ground.centre);
-    std::map<float, btCollisionShape*> byHeight;  // one shape per distinct height, as in the file
-    for (const Box& b : w.buildings) {
-      auto& s = byHeight[b.halfExtents.y];
-      if (!s) s = shape(b.halfExtents);
-      addStatic(s, b.centre);
-    }
-  }
-  ~BareWorld() {
-    for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) world.removeCollisionObject(world.getCollisionObjectArray()[i]);
-  }
-  btCollisionShape* shape(const vec3& half) {
-    shapes.push_back(std::make_unique<btBoxShape>(bt(half)));
-    return shapes.back().get();
-  }
-  void addStatic(btCollisionShape* s, const vec3& at) {
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s);
-    info.m_startWorldTransform.setOrigin(bt(at));
-    info.m_friction = 1;
-    info.m_restitution = 0;
-    auto body = std::make_unique<btRigidBody>(info);
-    world.addRigidBody(body.get());
-    objects.push_back(std::move(body));
-  }
-  btRigidBody* addDynamic(btCollisionShape* s, float mass, const btTransform& at) {
-    btVector3 inertia(0, 0, 0);
-    s->calculateLocalInertia(mass, inertia);
-    motions.push_back(std::make_unique<btDefaultMotionState>(at));
-    btRigidBody::btRigidBodyConstructionInfo info(mass, motions.back().get(), s, inertia);
-    info.m_friction = 1;
-    info.m_restitution = 0;
-    info.m_linearDamping = 0.1f;
-    info.m_angularDamping = 0.1f;
-    auto body = std::make_unique<btRigidBody>(info);
-    body->setActivationState(DISABLE_DEACTIVATION);
-    btRigidBody* raw = body.get();
-    world.addRigidBody(raw);
-    objects.push_back(std::move(body));
-    return raw;
-  }
-  void physics(int frame) {
-    for (int s = 0; s < Timing::stepsInFrame(frame); ++s) world.stepSimulation(static_cast<btScalar>(Timing::kStep), 0, static_cast<btScalar>(Timing::kStep));
-  }
-};
-
-}  // namespace
+Figures bareCity(const World& w) {
+  BareWorld bw(w);
+  return timeFrames([&](int k) { bw.physics(k); });
+}
 
 Figures bareBodies(const World& w) {
   Lcg rng;
@@ -85,9 +29,8 @@ Figures bareBodies(const World& w) {
     btTransform t;
     t.setIdentity();
     t.setOrigin(bt(s.position));
-    btQuaternion q;
-    q.setEulerZYX(s.euler.z, s.euler.y, s.euler.x);
-    t.setRotation(q);
+    platform::quat q = s.rotation();
+    t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
     bw.addDynamic(s.cube ? static_cast<btCollisionShape*>(&cube) : &sphere, 1, t);
   }
   Figures f = timeFrames([&](int k) { bw.physics(k); });
@@ -222,7 +165,7 @@ Figures bareCharacters(const World& w) {
           ++turns;
         }
       }
-      bw.world.stepSimulation(dt, 0, dt);
+      bw.world.stepSimulation(dt, 0, 0);
     }
   });
   int floored = 0;
@@ -272,7 +215,7 @@ Figures bareVehicles(const World& w) {
         car->applyEngineForce(1500, 2);
         car->applyEngineForce(1500, 3);
       }
-      bw.world.stepSimulation(static_cast<btScalar>(Timing::kStep), 0, static_cast<btScalar>(Timing::kStep));
+      bw.world.stepSimulation(static_cast<btScalar>(Timing::kStep), 0, 0);
     }
   });
   float fastest = 0;

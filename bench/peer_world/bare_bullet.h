@@ -6,6 +6,7 @@
 
 namespace peer {
 
+Figures bareCity(const World& world);
 Figures bareBodies(const World& world);
 // Also prints the share of rays that hit to stderr (the file expects about 69 %).
 Figures bareRaycasts(const World& world);

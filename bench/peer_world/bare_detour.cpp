@@ -6,6 +6,8 @@
 #include <Recast.h>
 
 #include <chrono>
+
+#include "bench/peer_world/bare_world.h"
 #include <cmath>
 #include <cstdio>
 
@@ -38,7 +40,9 @@ Figures bareNavigation(const World& world, const dtNavMesh& mesh) {
   std::vector<std::size_t> asked(plans.size(), 0);
   for (std::size_t i = 0; i < plans.size(); ++i) agents[i].position = plans[i].start;
   int failed = 0, queries = 0;
+  BareWorld city(world);  // the frame steps the static city, as ours does
   Figures f = timeFrames([&](int k) {
+    city.physics(k);
     for (std::size_t i = 0; i < plans.size(); ++i) {
       PathFollower& a = agents[i];
       if (k % 120 == plans[i].phase) {

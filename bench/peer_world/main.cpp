@@ -1,5 +1,5 @@
 // The peer benchmark world, one case per process:
-//   peer_world --case=bodies|raycasts|characters|vehicles|navigation|crowd|navbake|full
+//   peer_world --case=bodies|raycasts|characters|vehicles|navigation|crowd|city|navbake|full
 // prints `case=<name> frames=600 us_per_frame_median=<x> us_per_frame_p95=<y>` for our engine
 // and `case=<name>_bare ...` for the same work on the bare libraries, `case=navbake ms=<x>`
 // (and `navbake_bare`). Notes on what ran go to stderr.
@@ -27,16 +27,16 @@ void ourLineMissing(const char* name, const char* why) { std::fprintf(stderr, "c
 int run(const std::string& name) {
   World world;
   if (name == "bodies") {
-    ourLineMissing("bodies", "our rigid bodies are not in this build");
+    printCase("bodies", ourBodies(world));
     printCase("bodies_bare", bareBodies(world));
   } else if (name == "raycasts") {
-    ourLineMissing("raycasts", "our Physics::raycast is not in this build");
+    printCase("raycasts", ourRaycasts(world));
     printCase("raycasts_bare", bareRaycasts(world));
   } else if (name == "characters") {
-    ourLineMissing("characters", "our CharacterMover is not in this build");
+    printCase("characters", ourCharacters(world));
     printCase("characters_bare", bareCharacters(world));
   } else if (name == "vehicles") {
-    ourLineMissing("vehicles", "our raycast vehicle is not in this build");
+    ourLineMissing("vehicles", "no raycast-vehicle component in our physics yet");
     printCase("vehicles_bare", bareVehicles(world));
   } else if (name == "navigation") {
     printCase("navigation", ourNavigation(world));
@@ -60,6 +60,9 @@ int run(const std::string& name) {
     std::printf("case=navbake ms=%.1f\n", ourNavBake(world));
     std::fflush(stdout);
     std::printf("case=navbake_bare ms=%.1f\n", bareNavBake(world));
+  } else if (name == "city") {
+    printCase("city", ourCity(world));
+    printCase("city_bare", bareCity(world));
   } else if (name == "full") {
     std::fprintf(stderr, "case=full: not built yet (it needs our physics cases first)\n");
     return 1;
@@ -77,7 +80,7 @@ extern char** environ;
 // Without --case (as scripts/bench runs every program) each case runs in a fresh process of its own.
 int runEveryCase(const char* self) {
   int status = 0;
-  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "crowd", "navbake"}) {
+  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "crowd", "city", "navbake"}) {
     std::string arg = std::string("--case=") + c;
     char* args[] = {const_cast<char*>(self), arg.data(), nullptr};
     pid_t pid = 0;

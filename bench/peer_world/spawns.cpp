@@ -8,6 +8,11 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 }
 
+platform::quat BodySpawn::rotation() const {
+  return glm::angleAxis(euler.z, vec3{0, 0, 1}) * glm::angleAxis(euler.y, vec3{0, 1, 0}) *
+         glm::angleAxis(euler.x, vec3{1, 0, 0});
+}
+
 std::vector<BodySpawn> bodySpawns(Lcg& rng) {
   std::vector<BodySpawn> out;
   for (int i = 0; i < 500; ++i) {

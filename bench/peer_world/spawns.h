@@ -11,6 +11,8 @@ struct BodySpawn {
   vec3 position;
   vec3 euler;  // radians, each in [0, 2π)
   bool cube;   // even indices are cubes, odd ones spheres
+  // The Euler angles as one rotation (about x, then y, then z), the same for both runs.
+  platform::quat rotation() const;
 };
 // 500 bodies: x, z in [−30, 30], y in [45, 95], drawn x, y, z, then the three angles.
 std::vector<BodySpawn> bodySpawns(Lcg& rng);
