@@ -216,7 +216,7 @@ NavMeshBakeResult bakeNavMesh(std::span<const vec3> vertices, std::span<const ui
     return std::move(result);
   };
   if (std::string bad = checkNavMeshSettings(s); !bad.empty()) {
-    result.error = "bad settings: " + bad;
+    result.error = "settings." + bad;
     return finish();
   }
   if (indices.size() % 3 != 0) {

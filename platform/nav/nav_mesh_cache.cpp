@@ -181,7 +181,8 @@ bool readNavMeshCache(const std::string& path, uint64_t key, NavMeshData& out, s
 }
 
 NavMeshLoad loadOrBakeNavMesh(std::span<const vec3> vertices, std::span<const uint32_t> indices,
-                              const NavMeshSettings& settings, const std::string& cacheDir) {
+                              const NavMeshSettings& settings, const std::string& cacheDir,
+                              const std::string& who) {
   NavMeshLoad load;
   uint64_t key = navMeshKey(vertices, indices, settings);
   if (!cacheDir.empty()) load.cacheFile = (std::filesystem::path(cacheDir) / fmt::format("{:016x}.navmesh", key)).string();
@@ -194,34 +195,34 @@ NavMeshLoad loadOrBakeNavMesh(std::span<const vec3> vertices, std::span<const ui
       if (auto mesh = NavMesh::create(cached, &refused)) {
         load.mesh = std::move(mesh);
         load.fromCache = true;
-        log::infof("navmesh: loaded {} ({} tiles, {} polygons)", load.cacheFile, load.mesh->tileCount(),
+        log::infof("{}: loaded {} ({} tiles, {} polygons)", who, load.cacheFile, load.mesh->tileCount(),
                    load.mesh->polyCount());
         return load;
       }
       why = refused;
     }
-    log::warnf("navmesh: cache file {} is damaged ({}); baking it again", load.cacheFile, why);
+    log::warnf("{}: cache file {} is damaged ({}); baking it again", who, load.cacheFile, why);
   }
 
   NavMeshBakeResult baked = bakeNavMesh(vertices, indices, settings);
   load.bakeMilliseconds = baked.milliseconds;
   if (!baked.error.empty()) {
     load.error = "bake failed: " + baked.error;
-    log::errorf("navmesh: {}; agents will stand still", load.error);
+    log::errorf("{}: {}; agents will stand still", who, load.error);
     return load;
   }
   std::string refused;
   load.mesh = NavMesh::create(baked.mesh, &refused);
   if (!load.mesh) {
     load.error = refused;
-    log::errorf("navmesh: {}; agents will stand still", load.error);
+    log::errorf("{}: {}; agents will stand still", who, load.error);
     return load;
   }
-  log::infof("navmesh: baked {} tiles, {} polygons in {:.0f} ms", load.mesh->tileCount(), load.mesh->polyCount(),
+  log::infof("{}: baked {} tiles, {} polygons in {:.0f} ms", who, load.mesh->tileCount(), load.mesh->polyCount(),
              baked.milliseconds);
   if (!load.cacheFile.empty()) {
     std::string why;
-    if (!writeNavMeshCache(load.cacheFile, key, baked.mesh, why)) log::warnf("navmesh: not cached: {}", why);
+    if (!writeNavMeshCache(load.cacheFile, key, baked.mesh, why)) log::warnf("{}: not cached: {}", who, why);
   }
   return load;
 }

@@ -30,8 +30,9 @@ struct NavMeshLoad {
 };
 
 // The navmesh of this geometry: from `cacheDir` when a sound file is there, else baked (and
-// stored there when `cacheDir` is not empty). Logs what it did.
+// stored there when `cacheDir` is not empty). Logs what it did, each line starting with `who`.
 NavMeshLoad loadOrBakeNavMesh(std::span<const vec3> vertices, std::span<const uint32_t> indices,
-                              const NavMeshSettings& settings, const std::string& cacheDir);
+                              const NavMeshSettings& settings, const std::string& cacheDir,
+                              const std::string& who = "navmesh");
 
 }  // namespace platform

@@ -44,7 +44,7 @@ bool NavMeshSurface::bake() {
   } else {
     std::string cacheDir;
     if (useCache && !App::dataDir().empty()) cacheDir = (std::filesystem::path(App::dataDir()) / "navmesh").string();
-    load_ = loadOrBakeNavMesh(vertices, indices, settings, cacheDir);
+    load_ = loadOrBakeNavMesh(vertices, indices, settings, cacheDir, "NavMeshSurface on " + gameObject().path());
   }
   baked_ = true;
   NavMesh::setPendingBake(nullptr);

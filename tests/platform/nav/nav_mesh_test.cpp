@@ -141,7 +141,7 @@ TEST_F(NavTest, EmptyOrBrokenGeometryIsLoggedAndLeavesNoNavmesh) {
       {"no colliders", Soup{}, 0.3f, "no static colliders"},
       {"not a number", nan, 0.3f, "not a finite number"},
       {"index past the end", badIndex, 0.3f, "past the"},
-      {"bad settings", nav_test::yard(), 0, "cellSize must be above 0"},
+      {"bad settings", nav_test::yard(), 0, "NavMeshSurface on /Navigation: bake failed: settings.cellSize must be above 0"},
       {"nothing walkable", wallsOnly, 0.3f, "no walkable area"},
   };
   for (Case& c : cases) {
