@@ -111,6 +111,7 @@ void NavMeshAgent::describe(Describe<NavMeshAgent>& d) {
       .field("radius", &NavMeshAgent::radius)
       .field("height", &NavMeshAgent::height)
       .field("avoidance", &NavMeshAgent::avoidance)
+      .field("avoidanceQuality", &NavMeshAgent::avoidanceQuality)
       .method("setDestination", &NavMeshAgent::setDestinationByValue)
       .method("warp", &NavMeshAgent::warpByValue)
       .method("stop", &NavMeshAgent::stop)

@@ -15,10 +15,21 @@
 //     radius: 0.5
 //     height: 2
 //     avoidance: true          # false: walks through other agents
+//     avoidanceQuality: Medium # Low, Medium, Good or High
+#include <span>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
 namespace platform {
+
+// How hard an agent looks for a way around the others: more samples of possible velocities
+// cost more time a frame.
+enum class AvoidanceQuality { Low, Medium, Good, High };
+inline std::span<const EnumName> enumNames(AvoidanceQuality) {
+  static const EnumName names[] = {{"Low", 0}, {"Medium", 1}, {"Good", 2}, {"High", 3}};
+  return names;
+}
 
 class NavMeshAgent final : public Behaviour {
  public:
@@ -29,6 +40,7 @@ class NavMeshAgent final : public Behaviour {
   float radius = 0.5f;
   float height = 2.0f;
   bool avoidance = true;
+  AvoidanceQuality avoidanceQuality = AvoidanceQuality::Medium;
 
   // Heads for the mesh point nearest `target`; false when there is no navmesh or the target is
   // off it (the agent then keeps what it was doing).

@@ -56,7 +56,7 @@ dtCrowdAgentParams paramsOf(const NavMeshAgent& a) {
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
   if (a.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
   p.separationWeight = 2.0f;
-  p.obstacleAvoidanceType = 3;  // the best-quality preset (see makeCrowd)
+  p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(static_cast<int>(a.avoidanceQuality), 0, 3));
   p.queryFilterType = 0;
   return p;
 }
@@ -67,7 +67,7 @@ dtCrowd* makeCrowd(const std::shared_ptr<NavMesh>& mesh, int capacity, float max
     dtFreeCrowd(c);
     return nullptr;
   }
-  // DetourCrowd's customary avoidance presets, low to high quality.
+  // DetourCrowd's customary avoidance presets, one per AvoidanceQuality, low to high.
   const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {2, 2, 2, 3}, depth[4] = {1, 2, 2, 3};
   for (int i = 0; i < 4; ++i) {
     dtObstacleAvoidanceParams params = *c->getObstacleAvoidanceParams(i);
