@@ -4,6 +4,7 @@
 
 #include "platform/app/app.h"
 #include "platform/app/scenario.h"
+#include "platform/app/settings.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -38,6 +39,7 @@ class PhysicsModule final : public AppModule {
       Physics::resetSettings();
     }
     PhysicsSystem::interpolate = !App::headless();
+    PhysicsSystem::debugView = Settings::getBool("physics.debug_view", false);
     Engine::current().addSystem(&system_, PhysicsSystem::kOrder);
   }
   void stop() override {
@@ -66,7 +68,10 @@ void registerModule() {
   registerType<HingeJoint>();
   registerType<ConeTwistJoint>();
   registerType<FixedJoint>();
-  Engine::onReset([] { PhysicsWorld::shutDown(); });
+  Engine::onReset([] {
+    PhysicsWorld::shutDown();
+    Physics::queriesHitTriggers = true;
+  });
   static PhysicsModule module;
   App::addModule(&module);
 

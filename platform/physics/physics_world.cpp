@@ -60,7 +60,7 @@ btTransform colliderPose(const Collider& c) { return bt::pose(c.shapePosition(),
 btTransform objectPose(const GameObject& o) { return bt::pose(o.transform().position(), o.transform().rotation()); }
 
 bool samePose(const btTransform& a, const btTransform& b) {
-  return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f && std::abs(a.getRotation().dot(b.getRotation())) > 1 - 1e-7f;
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f && std::abs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
 }
 
 vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
@@ -644,7 +644,8 @@ void PhysicsWorld::syncBeforeStep() {
         }
         b->impactVelocity_ = bt::v(rb->getLinearVelocity());
         b->impactAngularVelocity_ = bt::v(rb->getAngularVelocity());
-        if (!samePose(p, bt::pose(b->stepPosition_, b->stepRotation_))) {
+        // Exact: the step wrote these values and read them back, so only code changes them.
+        if (owner->transform().position() != b->stepPosition_ || owner->transform().rotation() != b->stepRotation_) {
           // Code moved the body between steps: it jumps there.
           rb->setWorldTransform(p);
           rb->setInterpolationWorldTransform(p);

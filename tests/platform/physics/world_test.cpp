@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
@@ -213,6 +214,31 @@ TEST_F(WorldTest, RenderedPosesAreInterpolatedBetweenStepsAndGameCodeSeesStepPos
     EXPECT_NEAR(probe.drawn[i] - probe.drawn[i - 1], 1.0f / 60, 2e-4f) << i;
   // Outside the render phase the Transform holds step poses: multiples of 0.02 m.
   for (float x : logic) EXPECT_NEAR(std::fmod(x + 1e-4f, 0.02f), 0, 5e-4f) << x;
+}
+
+TEST_F(WorldTest, ASceneLoadGivesAFreshWorldThatKeepsTheSurvivorsMoving) {
+  SceneManager::setBuildList({{"city", "", [this] { ground(); }},
+                              {"empty", "", [] {}},
+                              {"floor", "", [] {
+                                 GameObject* g = GameObject::create("Floor");
+                                 g->transform().setPosition({0, -10.5f, 0});
+                                 g->addComponent<BoxCollider>()->size = {50, 1, 50};
+                               }}});
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
+  GameObject* keeper = ball("Keeper", {0, 3, 0});
+  dontDestroyOnLoad(keeper);
+  steps(100);
+  EXPECT_NEAR(keeper->transform().position().y, 0.5f, 0.05f);
+  SceneManager::loadScene(1);
+  steps(10);
+  EXPECT_LT(keeper->transform().position().y, 0.3f) << "the old ground went with its scene";
+  EXPECT_LT(keeper->getComponent<Rigidbody>()->velocity().y, -0.5f) << "and the survivor falls on";
+  SceneManager::loadScene(2);
+  steps(150);
+  EXPECT_NEAR(keeper->transform().position().y, -9.5f, 0.05f) << "the new scene's floor catches it";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject, keeper);
 }
 
 TEST_F(WorldTest, StaticGeometryIsWorldTrianglesOfStaticSolidCollidersOnTheMask) {
