@@ -1,10 +1,15 @@
 #include "bench/peer_world/ours.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 
 #include "bench/peer_world/bare_detour.h"
+#include "platform/app/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -166,11 +171,26 @@ class Walker final : public Behaviour {
 
 double ourNavBake(const World& world) {
   OurWorld ours(world, true);
+  // The whole bake() as the peer times its bake call: the colliders into triangles, then Recast.
+  auto baking = std::chrono::steady_clock::now();
   ours.surface->bake();
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - baking).count();
   const NavMeshLoad& load = ours.surface->lastLoad();
-  std::fprintf(stderr, "navbake: %d tiles, %d polygons%s%s\n", load.mesh ? load.mesh->tileCount() : 0,
-               load.mesh ? load.mesh->polyCount() : 0, load.error.empty() ? "" : ", ", load.error.c_str());
-  return load.bakeMilliseconds;
+  std::fprintf(stderr, "navbake: %d tiles, %d polygons, %.1f ms of it in Recast%s%s\n", load.mesh ? load.mesh->tileCount() : 0,
+               load.mesh ? load.mesh->polyCount() : 0, load.bakeMilliseconds, load.error.empty() ? "" : ", ", load.error.c_str());
+  // What a second load of the scene costs: the same surface with its cache (not timed above).
+  std::string dir = (std::filesystem::temp_directory_path() / ("peer-world-navmesh-" + std::to_string(::getpid()))).string();
+  App::setDataDir(dir);
+  ours.surface->useCache = true;
+  ours.surface->bake();
+  auto started = std::chrono::steady_clock::now();
+  ours.surface->bake();
+  double cached = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "navbake: a second load from the cache takes %.1f ms (%s), geometry gathering included\n", cached,
+               ours.surface->lastLoad().fromCache ? "from the cache" : "NOT from the cache");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return ms;
 }
 
 Figures ourNavigation(const World& world) {
