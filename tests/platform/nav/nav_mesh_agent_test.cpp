@@ -101,7 +101,7 @@ TEST_F(NavTest, StoppingDistanceAndRemainingDistance) {
   }
 }
 
-TEST_F(NavTest, WarpStopAndResume) {
+TEST_F(NavTest, WarpStopResumeAndEnabled) {
   surface();
   NavMeshAgent* a = agent("Walker", {-10, 0, 10});
   frames(1);
@@ -124,6 +124,14 @@ TEST_F(NavTest, WarpStopAndResume) {
   EXPECT_LT(flatDistance(a->transform().position(), braked), 0.01f) << "a stopped agent stays";
   EXPECT_TRUE(a->hasPath());
   a->setStopped(false);
+  frames(60);
+  // Disabled, it leaves the crowd and stays; enabled again, it goes on to the same destination.
+  a->setEnabled(false);
+  vec3 parked = a->transform().position();
+  frames(60);
+  EXPECT_EQ(a->transform().position(), parked);
+  EXPECT_FALSE(a->isOnNavMesh());
+  a->setEnabled(true);
   frames(60 * 10);
   EXPECT_LT(flatDistance(a->transform().position(), {12, 0, -12}), 0.2f) << "resumed to its destination";
 }
