@@ -1,0 +1,102 @@
+// The peer benchmark world, one case per process:
+//   peer_world --case=bodies|raycasts|characters|vehicles|navigation|crowd|city|navbake|full
+// prints `case=<name> frames=600 us_per_frame_median=<x> us_per_frame_p95=<y>` for our engine
+// and `case=<name>_bare ...` for the same work on the bare libraries, `case=navbake ms=<x>`
+// (and `navbake_bare`). Notes on what ran go to stderr.
+#include <DetourNavMesh.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/peer_world/bare_bullet.h"
+#include "bench/peer_world/bare_detour.h"
+#include "bench/peer_world/ours.h"
+#include "platform/core/log.h"
+#include "platform/nav/nav_mesh.h"
+
+using namespace peer;
+
+namespace {
+
+void ourLineMissing(const char* name, const char* why) { std::fprintf(stderr, "case=%s: no line for our engine yet (%s)\n", name, why); }
+
+int run(const std::string& name) {
+  World world;
+  if (name == "bodies") {
+    printCase("bodies", ourBodies(world));
+    printCase("bodies_bare", bareBodies(world));
+  } else if (name == "raycasts") {
+    printCase("raycasts", ourRaycasts(world));
+    printCase("raycasts_bare", bareRaycasts(world));
+  } else if (name == "characters") {
+    printCase("characters", ourCharacters(world));
+    printCase("characters_bare", bareCharacters(world));
+  } else if (name == "vehicles") {
+    ourLineMissing("vehicles", "no raycast-vehicle component in our physics yet");
+    printCase("vehicles_bare", bareVehicles(world));
+  } else if (name == "navigation") {
+    printCase("navigation", ourNavigation(world));
+    // The bare agents query the same navmesh, baked by us.
+    platform::NavMeshBakeResult baked;
+    {
+      std::vector<vec3> v;
+      std::vector<uint32_t> i;
+      world.triangles(v, i);
+      baked = platform::bakeNavMesh(v, i, ourBakeSettings());
+    }
+    auto mesh = platform::NavMesh::create(baked.mesh);
+    if (!mesh) {
+      std::fprintf(stderr, "navigation_bare: the navmesh did not bake: %s\n", baked.error.c_str());
+      return 1;
+    }
+    printCase("navigation_bare", bareNavigation(world, *mesh->detour()));
+  } else if (name == "crowd") {
+    printCase("crowd", ourCrowd(world));
+  } else if (name == "navbake") {
+    std::printf("case=navbake ms=%.1f\n", ourNavBake(world));
+    std::fflush(stdout);
+    std::printf("case=navbake_bare ms=%.1f\n", bareNavBake(world));
+  } else if (name == "city") {
+    printCase("city", ourCity(world));
+    printCase("city_bare", bareCity(world));
+  } else if (name == "full") {
+    std::fprintf(stderr, "case=full: not built yet (it needs our physics cases first)\n");
+    return 1;
+  } else {
+    std::fprintf(stderr, "unknown case '%s'\n", name.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern char** environ;
+
+// Without --case (as scripts/bench runs every program) each case runs in a fresh process of its own.
+int runEveryCase(const char* self) {
+  int status = 0;
+  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "crowd", "city", "navbake"}) {
+    std::string arg = std::string("--case=") + c;
+    char* args[] = {const_cast<char*>(self), arg.data(), nullptr};
+    pid_t pid = 0;
+    int rc = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0 || waitpid(pid, &rc, 0) < 0 || !WIFEXITED(rc) ||
+        WEXITSTATUS(rc) != 0)
+      status = 1;
+  }
+  return status;
+}
+
+int main(int argc, char** argv) {
+  std::string name;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--case=", 7) == 0) name = argv[i] + 7;
+  if (name.empty()) return runEveryCase(argv[0]);
+  platform::log::setEcho(false);
+  return run(name);
+}

@@ -1,0 +1,5 @@
+#pragma once
+namespace platform::waypoint {
+// Registers WaypointMover.
+void registerModule();
+}  // namespace platform::waypoint
