@@ -152,6 +152,11 @@ void PhysicMaterial::describe(Describe<PhysicMaterial>& d) {
 // ---------------------------------------------------------------- base
 
 Rigidbody* Collider::attachedRigidbody() const {
+  // In the world the carrying object knows (contacts ask this for every pair every step).
+  if (object_ && !dirty_ && object_->kind != PhysicsObject::Kind::Mover) {
+    Rigidbody* rb = object_->body.get();
+    return rb && rb->isActiveAndEnabled() ? rb : nullptr;
+  }
   for (const GameObject* o = &gameObject(); o; o = o->parentObject())
     if (Rigidbody* rb = o->getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
   return nullptr;

@@ -40,6 +40,8 @@ struct Collider : public Behaviour {
   virtual std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const = 0;
   // World-space triangles of the collider's surface.
   virtual void appendTriangles(TriangleSoup& soup) const = 0;
+  // The Bullet object carrying it (null while it is out of the world).
+  PhysicsObject* physicsObject() const { return object_; }
   // Serial number in the order colliders first joined a world (callback order).
   uint32_t serial() const { return serial_; }
 
@@ -63,6 +65,7 @@ struct Collider : public Behaviour {
  private:
   friend class PhysicsWorld;
   uint32_t serial_ = 0;
+  bool dirty_ = false;  // a change waits for the next flush
   int childIndex_ = -1;  // its index in that object's compound, -1 when it is the whole shape
   std::vector<uint32_t> ignored_;  // serials of colliders it must not touch
 };

@@ -74,15 +74,26 @@ float dampingFor(float drag, float dt) {
   return std::clamp(1 - std::pow(keep, 1 / dt), 0.0f, 1.0f);
 }
 
+// Components that never answer contact callbacks (skipped without a cast).
+bool physicsComponent(const Component& c) {
+  static const TypeInfo* collider = &typeInfoOf<Collider>();
+  static const TypeInfo* body = &typeInfoOf<Rigidbody>();
+  static const TypeInfo* transform = &typeInfoOf<Transform>();
+  const TypeInfo& t = c.typeInfo();
+  return &t == transform || &t == body || t.isA(*collider);
+}
+
 // The behaviours that hear about a collider's contacts: its object's, and its body's object's
-// when the body sits higher up.
-template <class F>
-void forReceivers(Collider& c, F&& f) {
+// when the body sits higher up. Fills `out` (cleared first); empty when nobody listens.
+void receiversOf(Collider& c, std::vector<Behaviour*>& out) {
+  out.clear();
   auto visit = [&](GameObject& o) {
     auto& comps = o.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
-      auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-      if (b && b->isActiveAndEnabled()) f(*b);
+      Component* comp = comps[i].get();
+      if (physicsComponent(*comp)) continue;
+      auto* b = dynamic_cast<Behaviour*>(comp);
+      if (b && b->isActiveAndEnabled()) out.push_back(b);
     }
   };
   GameObject& own = c.gameObject();
@@ -91,7 +102,7 @@ void forReceivers(Collider& c, F&& f) {
 }
 
 vec3 velocityAt(const Collider& c, const vec3& p) {
-  if (auto* m = dynamic_cast<const CharacterMover*>(&c)) return m->velocity();
+  if (c.physicsObject() && c.physicsObject()->kind == PhysicsObject::Kind::Mover) return static_cast<const CharacterMover&>(c).velocity();
   if (Rigidbody* rb = c.attachedRigidbody()) return rb->impactVelocity(p);
   return vec3(0);
 }
@@ -267,6 +278,7 @@ void PhysicsWorld::dropCollider(Collider& c) {
 
 void PhysicsWorld::colliderChanged(Collider& c) {
   if (c.serial_ == 0) c.serial_ = nextSerial_++;
+  c.dirty_ = true;
   pendingColliders_.emplace_back(&c);
 }
 
@@ -401,7 +413,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
     else inertia = btVector3(1, 1, 1) * 0.1f * mass;
     rb->setCollisionFlags(flags);
     rb->setMassProps(mass, inertia);
-    rb->forceActivationState(ACTIVE_TAG);
+    rb->forceActivationState(b.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
     rb->setDeactivationTime(0);
   }
   rb->updateInertiaTensor();
@@ -418,7 +430,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
   rb->setInterpolationWorldTransform(bodyPose);
   addToWorld(*o);
   if (!b.useGravity) rb->setGravity(btVector3(0, 0, 0));
-  if (b.sleeping_ && !b.isKinematic()) rb->setActivationState(ISLAND_SLEEPING);
+  if (b.sleeping_ && b.canSleep && !b.isKinematic()) rb->setActivationState(ISLAND_SLEEPING);
   for (Joint* j : joints_)
     if (!j->constraint_ && !j->broken_) pendingJoints_.emplace_back(j);
 }
@@ -574,11 +586,13 @@ void PhysicsWorld::flush() {
       Collider* c = ref.get();
       if (!c || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
       seen.push_back(c);
+      c->dirty_ = true;  // until placed, it finds its body by walking up
       if (!c->isActiveAndEnabled()) {
         dropCollider(*c);
         continue;
       }
       Rigidbody* rb = dynamic_cast<CharacterMover*>(c) ? nullptr : c->attachedRigidbody();
+      c->dirty_ = false;
       if (rb && !c->isTrigger) {
         if (c->object_ && c->object_ != rb->object_) dropCollider(*c);
         wantBody(rb);
@@ -865,52 +879,66 @@ void PhysicsWorld::deliver(const Pair& p, int event, const Touch* t) {
   Engine& engine = Engine::current();
   if (p.trigger) {
     auto send = [&](Collider& side, Collider& other) {
-      forReceivers(side, [&](Behaviour& r) {
+      std::vector<Behaviour*> receivers;
+      receivers.swap(receivers_);
+      receiversOf(side, receivers);
+      for (Behaviour* r : receivers) {
+        if (!r->isActiveAndEnabled()) continue;
         switch (event) {
-          case kEnter: engine.guard(&r, "onTriggerEnter", [&] { r.onTriggerEnter(other); }); break;
-          case kStay: engine.guard(&r, "onTriggerStay", [&] { r.onTriggerStay(other); }); break;
-          default: engine.guard(&r, "onTriggerExit", [&] { r.onTriggerExit(other); }); break;
+          case kEnter: engine.guard(r, "onTriggerEnter", [&] { r->onTriggerEnter(other); }); break;
+          case kStay: engine.guard(r, "onTriggerStay", [&] { r->onTriggerStay(other); }); break;
+          default: engine.guard(r, "onTriggerExit", [&] { r->onTriggerExit(other); }); break;
         }
-      });
+      }
+      receivers.clear();
+      if (receivers_.empty()) receivers_.swap(receivers);
     };
     send(*a, *b);
     send(*b, *a);
     return;
   }
   auto send = [&](Collider& side, Collider& other, bool flip) {
-    Collision& c = collision_;
-    c.collider = &other;
-    c.rigidbody = other.attachedRigidbody();
-    c.gameObject = &other.gameObject();
-    c.transform = &other.transform();
-    c.contacts.clear();
-    c.impulse = vec3(0);
-    c.relativeVelocity = vec3(0);
-    if (t) {
-      for (int k = 0; k < t->points; ++k) {
-        ContactPoint cp = t->contact[static_cast<std::size_t>(k)];
-        if (flip) {
-          cp.normal = -cp.normal;
-          std::swap(cp.thisCollider, cp.otherCollider);
+    std::vector<Behaviour*> receivers;
+    receivers.swap(receivers_);
+    receiversOf(side, receivers);
+    if (!receivers.empty()) {
+      Collision& c = collision_;
+      c.collider = &other;
+      c.rigidbody = other.attachedRigidbody();
+      c.gameObject = &other.gameObject();
+      c.transform = &other.transform();
+      c.contacts.clear();
+      c.impulse = vec3(0);
+      c.relativeVelocity = vec3(0);
+      if (t) {
+        for (int k = 0; k < t->points; ++k) {
+          ContactPoint cp = t->contact[static_cast<std::size_t>(k)];
+          if (flip) {
+            cp.normal = -cp.normal;
+            std::swap(cp.thisCollider, cp.otherCollider);
+          }
+          c.contacts.push_back(cp);
         }
-        c.contacts.push_back(cp);
+        c.impulse = flip ? -t->impulse : t->impulse;
+        vec3 at = t->points > 0 ? t->contact[0].point : other.shapePosition();
+        c.relativeVelocity = velocityAt(other, at) - velocityAt(side, at);
       }
-      c.impulse = flip ? -t->impulse : t->impulse;
-      vec3 at = t->points > 0 ? t->contact[0].point : other.shapePosition();
-      c.relativeVelocity = velocityAt(other, at) - velocityAt(side, at);
+      for (Behaviour* r : receivers) {
+        if (!r->isActiveAndEnabled()) continue;
+        auto* extra = dynamic_cast<ContactReceiver*>(r);
+        switch (event) {
+          case kEnter: engine.guard(r, "onCollisionEnter", [&] { r->onCollisionEnter(c); }); break;
+          case kStay:
+            if (extra) engine.guard(r, "onCollisionStay", [&] { extra->onCollisionStay(c); });
+            break;
+          default:
+            if (extra) engine.guard(r, "onCollisionExit", [&] { extra->onCollisionExit(c); });
+            break;
+        }
+      }
     }
-    forReceivers(side, [&](Behaviour& r) {
-      auto* extra = dynamic_cast<ContactReceiver*>(&r);
-      switch (event) {
-        case kEnter: engine.guard(&r, "onCollisionEnter", [&] { r.onCollisionEnter(c); }); break;
-        case kStay:
-          if (extra) engine.guard(&r, "onCollisionStay", [&] { extra->onCollisionStay(c); });
-          break;
-        default:
-          if (extra) engine.guard(&r, "onCollisionExit", [&] { extra->onCollisionExit(c); });
-          break;
-      }
-    });
+    receivers.clear();
+    if (receivers_.empty()) receivers_.swap(receivers);
   };
   send(*a, *b, false);
   send(*b, *a, true);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics_types.h"
 
@@ -155,6 +156,7 @@ class PhysicsWorld {
   std::vector<Pair> nextPairs_;
   std::vector<Touch> touches_;
   Collision collision_;  // reused for every collision callback
+  std::vector<Behaviour*> receivers_;  // reused by each callback's delivery (nested ones take their own)
 };
 
 }  // namespace platform

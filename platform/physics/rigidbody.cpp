@@ -214,6 +214,7 @@ void Rigidbody::describe(Describe<Rigidbody>& d) {
       .field("useGravity", &Rigidbody::useGravity)
       .field("isKinematic", &Rigidbody::isKinematic_)
       .field("interpolation", &Rigidbody::interpolation)
+      .field("canSleep", &Rigidbody::canSleep)
       .field("constraints", &Rigidbody::constraints_)
       .field("velocity", &Rigidbody::velocity_)
       .field("angularVelocity", &Rigidbody::angularVelocity_)

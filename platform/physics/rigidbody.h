@@ -24,6 +24,7 @@ class Rigidbody final : public Behaviour {
   float angularDrag = 0.05f;
   bool useGravity = true;
   Interpolation interpolation = Interpolation::Interpolate;
+  bool canSleep = true;  // false keeps the body awake however still it lies
 
   bool isKinematic() const { return isKinematic_; }
   void setKinematic(bool on);

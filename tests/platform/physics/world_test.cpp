@@ -79,6 +79,23 @@ TEST_F(WorldTest, CompoundBodiesTakeChildCollidersAndObjectScale) {
   EXPECT_EQ(hit.rigidbody, car->getComponent<Rigidbody>());
 }
 
+TEST_F(WorldTest, BodiesAtRestFallAsleepUnlessTheyMayNotAndWakeWhenPushed) {
+  ground();
+  GameObject* a = box("Turned", {0, 0.6f, 0}, vec3(1));
+  a->transform().setRotation(math::euler({0, 37, 0}));
+  auto* sleepy = a->addComponent<Rigidbody>();
+  GameObject* b = box("Awake", {3, 0.6f, 0}, vec3(1));
+  auto* awake = b->addComponent<Rigidbody>();
+  awake->canSleep = false;
+  steps(200);
+  EXPECT_TRUE(sleepy->isSleeping());
+  EXPECT_FALSE(awake->isSleeping());
+  sleepy->addForce({0, 5, 0}, ForceMode::VelocityChange);
+  EXPECT_FALSE(sleepy->isSleeping());
+  steps(5);
+  EXPECT_GT(a->transform().position().y, 0.7f);
+}
+
 TEST_F(WorldTest, ConstraintsFreezeAxes) {
   GameObject* b = ball("Ball", {0, 5, 0});
   auto* rb = b->getComponent<Rigidbody>();
