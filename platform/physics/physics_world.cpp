@@ -56,7 +56,11 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return true;
 }
 
-btTransform colliderPose(const Collider& c) { return bt::pose(c.shapePosition(), c.shapeRotation()); }
+// A mover's capsule stays upright whatever its object's rotation; its sweeps assume so.
+btTransform colliderPose(const Collider& c) {
+  if (c.physicsObject() && c.physicsObject()->kind == PhysicsObject::Kind::Mover) return bt::pose(c.shapePosition(), quat(1, 0, 0, 0));
+  return bt::pose(c.shapePosition(), c.shapeRotation());
+}
 btTransform objectPose(const GameObject& o) { return bt::pose(o.transform().position(), o.transform().rotation()); }
 
 bool samePose(const btTransform& a, const btTransform& b) {
@@ -237,7 +241,7 @@ void PhysicsWorld::placeStandalone(Collider& c) {
   if (kind == PhysicsObject::Kind::Trigger) o->body = c.attachedRigidbody();
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(o->shape.get());
-  obj->setWorldTransform(colliderPose(c));
+  obj->setWorldTransform(mover ? bt::pose(c.shapePosition(), quat(1, 0, 0, 0)) : colliderPose(c));
   obj->setUserPointer(o);
   obj->setFriction(c.material.friction);
   obj->setRestitution(c.material.bounciness);
@@ -559,6 +563,10 @@ void PhysicsWorld::syncStaticTransforms() {
     if (o->kind != PhysicsObject::Kind::Static) continue;
     Collider* c = o->colliders.empty() ? nullptr : o->colliders[0].get();
     if (!c) continue;
+    if (c->gameObject().layer() != o->layer) {
+      o->layer = c->gameObject().layer();
+      refilter(*o);
+    }
     btTransform p = colliderPose(*c);
     if (samePose(p, o->object->getWorldTransform())) continue;
     o->object->setWorldTransform(p);
