@@ -123,6 +123,7 @@ bool QueryFilter::mayHit(btBroadphaseProxy* proxy) const {
 bool QueryFilter::accepts(const Collider& c) const {
   if (!PhysicsWorld::queryAccepts(c, mask, triggers)) return false;
   if (self && (&c.gameObject() == self || c.transform().isChildOf(&self->transform()))) return false;
+  if (mover && PhysicsWorld::current().ignored(*mover, c)) return false;
   return true;
 }
 

@@ -422,6 +422,10 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
   }
   rb->updateInertiaTensor();
   rb->setDamping(dampingFor(b.drag, dt), dampingFor(b.angularDrag, dt));
+  b.appliedMass_ = b.mass;
+  b.appliedDrag_ = b.drag;
+  b.appliedAngularDrag_ = b.angularDrag;
+  b.appliedGravity_ = b.useGravity;
   int k = b.constraints_;
   rb->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
   rb->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
@@ -429,7 +433,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
     rb->setFriction(members[0]->material.friction);
     rb->setRestitution(members[0]->material.bounciness);
   }
-  rb->setFlags(b.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+  rb->setFlags((rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY) | (b.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY));
   rb->setWorldTransform(bodyPose);
   rb->setInterpolationWorldTransform(bodyPose);
   addToWorld(*o);
@@ -437,6 +441,32 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
   if (b.sleeping_ && b.canSleep && !b.isKinematic()) rb->setActivationState(ISLAND_SLEEPING);
   for (Joint* j : joints_)
     if (!j->constraint_ && !j->broken_) pendingJoints_.emplace_back(j);
+}
+
+// Mass, drag and gravity changed in code between steps.
+void PhysicsWorld::applyMassAndGravity(Rigidbody& b) {
+  auto* rb = b.body();
+  if (!rb || b.isKinematic()) return;
+  float mass = b.mass > 0 ? b.mass : 1e-3f;
+  btVector3 inertia(1, 1, 1);
+  if (b.object_->colliders.empty()) inertia *= 0.1f * mass;
+  else b.object_->shape->calculateLocalInertia(mass, inertia);
+  rb->setMassProps(mass, inertia);
+  rb->updateInertiaTensor();
+  float fixed = Time::fixedDeltaTime();
+  rb->setDamping(dampingFor(b.drag, fixed), dampingFor(b.angularDrag, fixed));
+  if (b.useGravity) {
+    rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rb->setGravity(bt::v(gravity_));
+  } else {
+    rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb->setGravity(btVector3(0, 0, 0));
+  }
+  rb->activate(true);
+  b.appliedMass_ = b.mass;
+  b.appliedDrag_ = b.drag;
+  b.appliedAngularDrag_ = b.angularDrag;
+  b.appliedGravity_ = b.useGravity;
 }
 
 // ---------------------------------------------------------------- joints
@@ -663,6 +693,14 @@ void PhysicsWorld::syncBeforeStep() {
         if (b->isKinematic()) {
           rb->setWorldTransform(p);
           break;
+        }
+        if (b->mass != b->appliedMass_ || b->useGravity != b->appliedGravity_) {
+          applyMassAndGravity(*b);
+        } else if (b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_) {
+          float fixed = Time::fixedDeltaTime();
+          rb->setDamping(dampingFor(b->drag, fixed), dampingFor(b->angularDrag, fixed));
+          b->appliedDrag_ = b->drag;
+          b->appliedAngularDrag_ = b->angularDrag;
         }
         b->impactVelocity_ = bt::v(rb->getLinearVelocity());
         b->impactAngularVelocity_ = bt::v(rb->getAngularVelocity());

@@ -89,6 +89,8 @@ class PhysicsWorld {
   // Whether a query with this mask and trigger option sees the collider.
   static bool queryAccepts(const Collider& c, uint32_t layerMask, bool hitTriggers);
 
+  // Gives Bullet a body's mass, drag and gravity switch after code changed them.
+  void applyMassAndGravity(Rigidbody& b);
   // Places a mover's collision object (CharacterMover keeps it in step with its capsule).
   void placeMover(CharacterMover& m);
 

@@ -96,6 +96,25 @@ TEST_F(WorldTest, BodiesAtRestFallAsleepUnlessTheyMayNotAndWakeWhenPushed) {
   EXPECT_GT(a->transform().position().y, 0.7f);
 }
 
+TEST_F(WorldTest, MassDragAndGravityChangedInCodeReachTheBody) {
+  GameObject* b = ball("Ball", {0, 50, 0});
+  auto* rb = b->getComponent<Rigidbody>();
+  steps(10);
+  rb->useGravity = false;
+  float v = rb->velocity().y;
+  steps(10);
+  EXPECT_NEAR(rb->velocity().y, v, 0.05f) << "no gravity, no more speed";
+  rb->drag = 4;
+  steps(10);
+  EXPECT_NEAR(rb->velocity().y, v * std::pow(1 - 4 * 0.02f, 10.0f), 0.05f) << "v × (1 − drag dt) each step";
+  rb->mass = 10;
+  rb->drag = 0;
+  rb->setVelocity(vec3(0));
+  rb->addForce({10, 0, 0}, ForceMode::Impulse);
+  steps(1);
+  EXPECT_NEAR(rb->velocity().x, 1, 1e-3f) << "the new mass";
+}
+
 TEST_F(WorldTest, ConstraintsFreezeAxes) {
   GameObject* b = ball("Ball", {0, 5, 0});
   auto* rb = b->getComponent<Rigidbody>();
