@@ -2,7 +2,9 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
-#include "platform/physics/joint.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/static_geometry.h"
 #include "platform/scene_file/scene_loader.h"
