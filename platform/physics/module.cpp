@@ -9,9 +9,16 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/character_mover.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/joint.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/convex_hull_collider.h"
+#include "platform/physics/cylinder_collider.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
@@ -41,9 +48,12 @@ class PhysicsModule final : public AppModule {
     PhysicsSystem::interpolate = !App::headless();
     PhysicsSystem::debugView = Settings::getBool("physics.debug_view", false);
     Engine::current().addSystem(&system_, PhysicsSystem::kOrder);
+    Engine::current().addSystem(&system_.restorer(), PhysicsSystem::kRestoreOrder);
   }
   void stop() override {
-    if (Engine::exists()) Engine::current().removeSystem(&system_);
+    if (!Engine::exists()) return;
+    Engine::current().removeSystem(&system_);
+    Engine::current().removeSystem(&system_.restorer());
   }
 
  private:

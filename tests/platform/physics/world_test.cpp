@@ -2,7 +2,9 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
-#include "platform/physics/joint.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/static_geometry.h"
 #include "platform/scene_file/scene_loader.h"
@@ -77,6 +79,42 @@ TEST_F(WorldTest, CompoundBodiesTakeChildCollidersAndObjectScale) {
   ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_EQ(hit.collider->gameObject().name(), "Wheel");
   EXPECT_EQ(hit.rigidbody, car->getComponent<Rigidbody>());
+}
+
+TEST_F(WorldTest, BodiesAtRestFallAsleepUnlessTheyMayNotAndWakeWhenPushed) {
+  ground();
+  GameObject* a = box("Turned", {0, 0.6f, 0}, vec3(1));
+  a->transform().setRotation(math::euler({0, 37, 0}));
+  auto* sleepy = a->addComponent<Rigidbody>();
+  GameObject* b = box("Awake", {3, 0.6f, 0}, vec3(1));
+  auto* awake = b->addComponent<Rigidbody>();
+  awake->canSleep = false;
+  steps(200);
+  EXPECT_TRUE(sleepy->isSleeping());
+  EXPECT_FALSE(awake->isSleeping());
+  sleepy->addForce({0, 5, 0}, ForceMode::VelocityChange);
+  EXPECT_FALSE(sleepy->isSleeping());
+  steps(5);
+  EXPECT_GT(a->transform().position().y, 0.7f);
+}
+
+TEST_F(WorldTest, MassDragAndGravityChangedInCodeReachTheBody) {
+  GameObject* b = ball("Ball", {0, 50, 0});
+  auto* rb = b->getComponent<Rigidbody>();
+  steps(10);
+  rb->useGravity = false;
+  float v = rb->velocity().y;
+  steps(10);
+  EXPECT_NEAR(rb->velocity().y, v, 0.05f) << "no gravity, no more speed";
+  rb->drag = 4;
+  steps(10);
+  EXPECT_NEAR(rb->velocity().y, v * std::pow(1 - 4 * 0.02f, 10.0f), 0.05f) << "v × (1 − drag dt) each step";
+  rb->mass = 10;
+  rb->drag = 0;
+  rb->setVelocity(vec3(0));
+  rb->addForce({10, 0, 0}, ForceMode::Impulse);
+  steps(1);
+  EXPECT_NEAR(rb->velocity().x, 1, 1e-3f) << "the new mass";
 }
 
 TEST_F(WorldTest, ConstraintsFreezeAxes) {
@@ -201,8 +239,20 @@ TEST_F(WorldTest, RenderedPosesAreInterpolatedBetweenStepsAndGameCodeSeesStepPos
   } probe;
   probe.t = &b->transform();
   engine->addSystem(&probe, 1000);
+  // And an end-of-frame routine, which comes after the render phase.
+  struct Watcher final : Behaviour {
+    std::vector<float> seen;
+    Routine watch() {
+      for (;;) {
+        co_await endOfFrame();
+        seen.push_back(transform().position().x);
+      }
+    }
+  };
+  auto* watcher = b->addComponent<Watcher>();
+  watcher->startRoutine(watcher->watch());
   frames(12);
-  std::vector<float> logic;
+  std::vector<float> logic = watcher->seen;
   for (int i = 0; i < 12; ++i) {
     frames(1);
     logic.push_back(b->transform().position().x);
@@ -212,7 +262,8 @@ TEST_F(WorldTest, RenderedPosesAreInterpolatedBetweenStepsAndGameCodeSeesStepPos
   // 60 frames a second, 1 m/s: drawn positions advance evenly, 1/60 m a frame.
   for (std::size_t i = 13; i < probe.drawn.size(); ++i)
     EXPECT_NEAR(probe.drawn[i] - probe.drawn[i - 1], 1.0f / 60, 2e-4f) << i;
-  // Outside the render phase the Transform holds step poses: multiples of 0.02 m.
+  // Outside the render phase (end-of-frame routines too) the Transform holds step poses:
+  // multiples of 0.02 m.
   for (float x : logic) EXPECT_NEAR(std::fmod(x + 1e-4f, 0.02f), 0, 5e-4f) << x;
 }
 
