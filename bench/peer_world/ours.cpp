@@ -19,6 +19,7 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/nav_system.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/module.h"
@@ -26,6 +27,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 
 using namespace platform;
 
