@@ -53,6 +53,7 @@ layout(location = 8) in vec4 aModel3;
 layout(location = 9) in vec4 aColour;
 layout(location = 10) in vec4 aEmissive;
 layout(location = 11) in vec4 aUvRule;  // tiling x, y; tile size x, y in metres (0: use tiling)
+layout(location = 12) in vec2 aLayers;  // texture-array layers: base, emissive
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
@@ -62,6 +63,7 @@ out vec2 vUv;
 out vec4 vTint;
 out vec3 vEmissive;
 out vec3 vShadow;
+flat out vec2 vLayers;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec3 scale = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
@@ -74,34 +76,38 @@ void main() {
   vNormal = n;
   vTint = aColour;
   vEmissive = aEmissive.rgb;
+  vLayers = aLayers;
   // Pushed off the surface along its normal so a face does not shadow itself.
   vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProjection * world;
 }
 )";
 
-// Static batches: world-space vertices with their UVs baked; one material per batch.
+// Static batches: world-space vertices with their UVs, tint, emissive colour and texture layers.
 const char* kBatchVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aTint;
+layout(location = 4) in vec4 aEmissive;
+layout(location = 5) in vec2 aLayers;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
-uniform vec4 uTint;
-uniform vec3 uEmissive;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTint;
 out vec3 vEmissive;
 out vec3 vShadow;
+flat out vec2 vLayers;
 void main() {
   vWorld = aPosition;
   vNormal = aNormal;
   vUv = aUv;
-  vTint = uTint;
-  vEmissive = uEmissive;
+  vTint = aTint;
+  vEmissive = aEmissive.rgb;
+  vLayers = aLayers;
   vShadow = (uShadowMatrix * vec4(aPosition + aNormal * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -114,8 +120,8 @@ in vec2 vUv;
 in vec4 vTint;
 in vec3 vEmissive;
 in vec3 vShadow;
-uniform sampler2D uBaseMap;
-uniform sampler2D uEmissiveMap;
+flat in vec2 vLayers;
+uniform mediump sampler2DArray uTextures;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec4 uShadow;  // on, texel (0..1 units), fade start, fade end (metres from the camera)
 uniform vec3 uLightDirection;
@@ -123,7 +129,7 @@ uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 out vec4 fragColour;
 void main() {
-  vec4 base = texture(uBaseMap, vUv) * vTint;
+  vec4 base = texture(uTextures, vec3(vUv, vLayers.x)) * vTint;
   float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
   if (uShadow.x > 0.5 && lit > 0.0) {
     // Four bilinear depth comparisons half a texel apart: a soft edge about two texels wide.
@@ -134,7 +140,7 @@ void main() {
     lit *= mix(s * 0.25, 1.0, fade);
   }
   vec3 colour = base.rgb * (uAmbient + uLightColour * lit);
-  if (vEmissive.r + vEmissive.g + vEmissive.b > 0.0) colour += vEmissive * texture(uEmissiveMap, vUv).rgb;
+  if (vEmissive.r + vEmissive.g + vEmissive.b > 0.0) colour += vEmissive * texture(uTextures, vec3(vUv, vLayers.y)).rgb;
   fragColour = vec4(mix(uFogColour, colour, fogKeep(vWorld)), base.a);
 }
 )";
@@ -221,8 +227,12 @@ struct Program {
 // Uniform slots of the two lit programs (mesh and batch), in the order init() names them.
 enum LitUniform {
   kViewProjection, kCameraPosition, kFogParams, kFogColour, kLightDirection, kLightColour, kAmbient,
-  kShadowMatrix, kShadowOffset, kShadowParams, kBaseMap, kEmissiveMap, kShadowMap, kTint, kEmissive
+  kShadowMatrix, kShadowOffset, kShadowParams, kTextures, kShadowMap
 };
+
+// Every texture is one layer of a single array of this size, so a batch or an instanced draw
+// can mix materials freely; smaller images are scaled up (nearest texel) to fit.
+constexpr int kLayerSize = 256;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -236,6 +246,7 @@ struct Instance {
   float colour[4];
   float emissive[4];
   float uvRule[4];
+  float layers[2];
 };
 
 struct UnlitVertex {
@@ -243,19 +254,15 @@ struct UnlitVertex {
   float r, g, b, a;
 };
 
-// The textures a material draws with (the white texture stands in for a missing map).
+// The texture-array layers a material draws with (layer 0, plain white, for a missing map).
 struct Look {
-  GLuint base = 0, emissive = 0;
-  friend bool operator<(const Look& a, const Look& b) { return a.base != b.base ? a.base < b.base : a.emissive < b.emissive; }
-  friend bool operator==(const Look&, const Look&) = default;
+  float base = 0, emissive = 0;
 };
 
 struct GpuBatch {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   vec3 boundsMin{0}, boundsMax{0};
-  Look look;
-  Colour tint, emissive;
   int layerBit = 1;
   bool castShadows = true;
   float depth = 0;  // distance of its centre from the current camera
@@ -296,14 +303,17 @@ struct GlRenderer::Impl {
   GLuint unlitVao = 0, unlitBuffer = 0;
   GLsizeiptr unlitCapacity = 0;
   GLuint skyVao = 0;
-  GLuint white = 0;
+  GLuint textureArray = 0;
+  int layerCapacity = 0;       // layers the array holds on the GPU
+  std::size_t layersUploaded = 0;
+  std::vector<std::vector<uint8_t>> layerPixels;  // every layer, kept to grow the array
   GLuint shadowTexture = 0, shadowFramebuffer = 0;
   int shadowSize = 0;
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
 
-  // Textures by file; 0 for a file that could not be used (reported once).
-  std::map<std::string, GLuint, std::less<>> textures;
+  // Texture-array layer by file; 0 for a file that could not be used (reported once).
+  std::map<std::string, int, std::less<>> textures;
   std::vector<std::string> textureProblems;
   struct MaterialLook {
     std::string texture, emissiveTexture;
@@ -315,6 +325,7 @@ struct GlRenderer::Impl {
   float cellSize = 48;
   uint64_t staticSignature = 0;
   int staticPieces = 0;
+  int staticMerges = 0;
   std::vector<GpuBatch> batches;
   std::vector<GpuBatch*> batchOrder;
 
@@ -343,9 +354,7 @@ struct GlRenderer::Impl {
       glDeleteBuffers(1, &m.ibo);
     }
     clearBatches();
-    for (auto& [file, id] : textures)
-      if (id) glDeleteTextures(1, &id);
-    glDeleteTextures(1, &white);
+    glDeleteTextures(1, &textureArray);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFramebuffer);
     glDeleteBuffers(1, &instanceBuffer);
@@ -393,7 +402,7 @@ struct GlRenderer::Impl {
       m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
       m.radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      for (GLuint a = 5; a <= 11; ++a) {
+      for (GLuint a = 5; a <= 12; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
       }
@@ -409,12 +418,9 @@ struct GlRenderer::Impl {
     glGenVertexArrays(1, &skyVao);
     glBindVertexArray(0);
 
-    const uint8_t whitePixel[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white);
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &textureArray);
+    layerPixels.emplace_back(static_cast<std::size_t>(kLayerSize) * kLayerSize * 4, uint8_t{255});  // layer 0: white
+    syncTextureArray();
 
     glGenTextures(1, &shadowTexture);
     glGenFramebuffers(1, &shadowFramebuffer);
@@ -446,48 +452,69 @@ struct GlRenderer::Impl {
 
   // --- textures ---
 
-  GLuint texture(const std::string& name, const std::string& where, const std::string& material, const char* field) {
-    if (name.empty()) return white;
+  // The array layer of a texture, loading it on first use; 0 (white) when there is none or it
+  // cannot be read.
+  int textureLayer(const std::string& name, const std::string& where, const std::string& material, const char* field) {
+    if (name.empty()) return 0;
     std::string file = (std::filesystem::path(textureDirectory()) / (name + ".png")).string();
     auto it = textures.find(file);
-    if (it != textures.end()) return it->second ? it->second : white;
+    if (it != textures.end()) return it->second;
     Image image;
     std::string error;
-    GLuint id = 0;
+    int layer = 0;
     if (!decodeImage(file, image, error)) {
       std::string problem = (where.empty() ? "" : where + ": ") + "material " + material + ", field " + field + ": cannot read " +
                             file + " (" + error + "); drawing its colour instead";
       log::errorf("{}", problem);
       textureProblems.push_back(problem);
     } else {
-      // Images run top row first; the meshes' v runs upwards.
-      std::size_t row = static_cast<std::size_t>(image.width) * 4;
-      std::vector<uint8_t> flipped(image.rgba.size());
-      for (int y = 0; y < image.height; ++y)
-        std::copy_n(image.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(image.height - 1 - y) * row));
-      glGenTextures(1, &id);
-      glBindTexture(GL_TEXTURE_2D, id);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      // Nearest mip level: a software rasteriser pays for every extra texel read.
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      // Scaled to the layer size, and flipped: images run top row first, the meshes' v upwards.
+      std::vector<uint8_t> pixels(static_cast<std::size_t>(kLayerSize) * kLayerSize * 4);
+      for (int y = 0; y < kLayerSize; ++y) {
+        int sy = image.height - 1 - y * image.height / kLayerSize;
+        for (int x = 0; x < kLayerSize; ++x) {
+          int sx = x * image.width / kLayerSize;
+          std::copy_n(&image.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(sx)) * 4], 4,
+                      &pixels[(static_cast<std::size_t>(y) * kLayerSize + static_cast<std::size_t>(x)) * 4]);
+        }
+      }
+      layer = static_cast<int>(layerPixels.size());
+      layerPixels.push_back(std::move(pixels));
     }
-    textures.emplace(file, id);
-    return id ? id : white;
+    textures.emplace(file, layer);
+    return layer;
+  }
+
+  // Sends layers loaded since the last call to the GPU, growing the array when it is full.
+  void syncTextureArray() {
+    if (layersUploaded == layerPixels.size()) return;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (static_cast<int>(layerPixels.size()) > layerCapacity) {
+      layerCapacity = std::max(16, layerCapacity * 2);
+      while (layerCapacity < static_cast<int>(layerPixels.size())) layerCapacity *= 2;
+      glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerSize, kLayerSize, layerCapacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      // Nearest mip level: a software rasteriser pays for every extra texel read.
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      layersUploaded = 0;
+    }
+    for (std::size_t i = layersUploaded; i < layerPixels.size(); ++i)
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), kLayerSize, kLayerSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      layerPixels[i].data());
+    layersUploaded = layerPixels.size();
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
   }
 
   Look lookOf(const Material* m) {
-    if (!m || (m->texture.empty() && m->emissiveTexture.empty())) return {white, white};
+    if (!m || (m->texture.empty() && m->emissiveTexture.empty())) return {};
     auto it = materialLooks.find(m);
     if (it != materialLooks.end() && it->second.texture == m->texture && it->second.emissiveTexture == m->emissiveTexture)
       return it->second.look;
-    Look look{texture(m->texture, m->textureAt, m->name, "texture"),
-              texture(m->emissiveTexture, m->emissiveTextureAt, m->name, "emissiveTexture")};
+    Look look{static_cast<float>(textureLayer(m->texture, m->textureAt, m->name, "texture")),
+              static_cast<float>(textureLayer(m->emissiveTexture, m->emissiveTextureAt, m->name, "emissiveTexture"))};
     materialLooks[m] = {m->texture, m->emissiveTexture, look};
     return look;
   }
@@ -507,18 +534,18 @@ struct GlRenderer::Impl {
     clearBatches();
     std::vector<StaticPiece> pieces;
     pieces.reserve(statics.size());
-    for (MeshRenderer* r : statics)
+    for (MeshRenderer* r : statics) {
+      Look look = lookOf(r->material().get());
       pieces.push_back({r->mesh, r->transform().localToWorldMatrix(), r->material().get(), std::clamp(r->gameObject().layer(), 0, 31),
-                        r->castShadows});
+                        r->castShadows, look.base, look.emissive});
+    }
     staticPieces = static_cast<int>(pieces.size());
+    ++staticMerges;
     for (StaticBatch& sb : buildStaticBatches(pieces, cellSize)) {
       GpuBatch b;
       b.indexCount = static_cast<GLsizei>(sb.indices.size());
       b.boundsMin = sb.boundsMin;
       b.boundsMax = sb.boundsMax;
-      b.look = lookOf(sb.material);
-      b.tint = sb.material ? sb.material->colour : Colour{1, 1, 1, 1};
-      b.emissive = sb.material ? sb.material->emissive : Colour{0, 0, 0, 1};
       b.layerBit = 1 << sb.layer;
       b.castShadows = sb.castShadows;
       glGenVertexArrays(1, &b.vao);
@@ -532,6 +559,12 @@ struct GlRenderer::Impl {
       glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
       glEnableVertexAttribArray(2);
       glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, tint)));
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, emissive)));
+      glEnableVertexAttribArray(5);
+      glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, layers)));
       glGenBuffers(1, &b.ibo);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sb.indices.size() * sizeof(uint32_t)), sb.indices.data(), GL_STATIC_DRAW);
@@ -550,6 +583,7 @@ struct GlRenderer::Impl {
     in.emissive[0] = e.r, in.emissive[1] = e.g, in.emissive[2] = e.b, in.emissive[3] = 1;
     vec2 tiling = it.material ? it.material->tiling : vec2(1), tile = it.material ? it.material->tileSize : vec2(0);
     in.uvRule[0] = tiling.x, in.uvRule[1] = tiling.y, in.uvRule[2] = tile.x > 0 && tile.y > 0 ? tile.x : 0, in.uvRule[3] = tile.y;
+    in.layers[0] = it.look.base, in.layers[1] = it.look.emissive;
     return in;
   }
 
@@ -566,6 +600,7 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, colour)));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvRule)));
+    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, layers)));
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls;
   }
@@ -598,13 +633,6 @@ struct GlRenderer::Impl {
     glUniform3f(p.uniforms[static_cast<std::size_t>(first + 1)], RenderSettings::fog ? 1.0f : 0.0f, RenderSettings::fogStartDistance,
                 RenderSettings::fogEndDistance);
     glUniform3fv(p.uniforms[static_cast<std::size_t>(first + 2)], 1, glm::value_ptr(rgb(RenderSettings::fogColour)));
-  }
-
-  void bindLook(const Look& look) {
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, look.base);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, look.emissive);
   }
 
   void quad(const vec3& a, const vec3& b, const vec3& c, const vec3& d, const Colour& ca, const Colour& cb) {
@@ -644,7 +672,7 @@ bool GlRenderer::init() {
   std::string fog = kFogFunction;
   std::initializer_list<const char*> lit = {"uViewProjection", "uCameraPosition", "uFog",         "uFogColour",   "uLightDirection",
                                             "uLightColour",    "uAmbient",        "uShadowMatrix", "uShadowOffset", "uShadow",
-                                            "uBaseMap",        "uEmissiveMap",    "uShadowMap",    "uTint",         "uEmissive"};
+                                            "uTextures",       "uShadowMap"};
   if (!impl_->link(impl_->mesh, kMeshVertex, fog + kLitFragment, lit, error_) ||
       !impl_->link(impl_->batch, kBatchVertex, fog + kLitFragment, lit, error_) ||
       !impl_->link(impl_->depthMesh, kDepthMeshVertex, kDepthFragment, {"uViewProjection"}, error_) ||
@@ -658,8 +686,7 @@ bool GlRenderer::init() {
   }
   for (Program* p : {&impl_->mesh, &impl_->batch}) {
     glUseProgram(p->id);
-    glUniform1i(p->uniforms[kBaseMap], 0);
-    glUniform1i(p->uniforms[kEmissiveMap], 1);
+    glUniform1i(p->uniforms[kTextures], 0);
     glUniform1i(p->uniforms[kShadowMap], 2);
   }
   glUseProgram(0);
@@ -706,6 +733,7 @@ void GlRenderer::render(int width, int height) {
   }
   stats_.staticBatches = static_cast<int>(g.batches.size());
   stats_.staticPieces = g.staticPieces;
+  stats_.staticMerges = g.staticMerges;
 
   std::vector<LineRenderer*> lines;
   for (LineRenderer* l : findObjectsOfType<LineRenderer>())
@@ -832,7 +860,7 @@ void GlRenderer::render(int width, int height) {
       return sphereInside(planes, it.centre, it.radius);
     };
 
-    // Opaque: one instanced draw per primitive kind and look, nearest first so the depth test
+    // Opaque: one instanced draw per primitive kind, nearest first so the depth test
     // rejects hidden pixels before they are shaded (a large part of the cost on a software
     // rasteriser).
     g.instances.clear();
@@ -852,7 +880,6 @@ void GlRenderer::render(int width, int height) {
     }
     std::sort(g.order.begin(), g.order.end(), [](const Item* a, const Item* b) {
       if (a->batch != b->batch) return a->batch < b->batch;
-      if (!(a->look == b->look)) return a->look < b->look;
       return a->depth < b->depth;
     });
     for (const Item* it : g.order) g.instances.push_back(Impl::instanceOf(*it, 1));
@@ -871,8 +898,11 @@ void GlRenderer::render(int width, int height) {
       shadowParams = vec4(1, 1.0f / static_cast<float>(g.shadowSize), far * 0.8f, far);
     }
     float shadowOffset = haveShadow ? shadow.texelSize * 1.5f : 0;
+    g.syncTextureArray();
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, g.textureArray);
     for (Program* p : {&g.batch, &g.mesh}) {
       glUseProgram(p->id);
       glUniformMatrix4fv(p->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -900,9 +930,6 @@ void GlRenderer::render(int width, int height) {
     std::sort(g.batchOrder.begin(), g.batchOrder.end(), [](const GpuBatch* a, const GpuBatch* b) { return a->depth < b->depth; });
     glUseProgram(g.batch.id);
     for (const GpuBatch* b : g.batchOrder) {
-      g.bindLook(b->look);
-      glUniform4f(g.batch.uniforms[kTint], b->tint.r, b->tint.g, b->tint.b, 1);
-      glUniform3f(g.batch.uniforms[kEmissive], b->emissive.r, b->emissive.g, b->emissive.b);
       glBindVertexArray(b->vao);
       glDrawElements(GL_TRIANGLES, b->indexCount, GL_UNSIGNED_INT, nullptr);
       ++stats_.drawCalls;
@@ -912,8 +939,7 @@ void GlRenderer::render(int width, int height) {
     glUseProgram(g.mesh.id);
     for (std::size_t i = 0; i < g.order.size();) {
       std::size_t j = i;
-      while (j < g.order.size() && g.order[j]->batch == g.order[i]->batch && g.order[j]->look == g.order[i]->look) ++j;
-      g.bindLook(g.order[i]->look);
+      while (j < g.order.size() && g.order[j]->batch == g.order[i]->batch) ++j;
       g.drawInstances(g.order[i]->batch, i, j - i, stats_.drawCalls);
       i = j;
     }
@@ -944,7 +970,6 @@ void GlRenderer::render(int width, int height) {
     glDepthMask(GL_FALSE);
     if (!transparent.empty()) glUseProgram(g.mesh.id);
     for (std::size_t i = 0; i < transparent.size(); ++i) {
-      g.bindLook(transparent[i]->look);
       g.drawInstances(static_cast<int>(transparent[i]->renderer->mesh), transparentFirst + i, 1, stats_.drawCalls);
     }
 

@@ -30,6 +30,7 @@ struct FrameStats {
   int batchesCulled = 0; // static batches a camera skipped (outside its view, layer or fog)
   int staticBatches = 0; // static batches held
   int staticPieces = 0;  // static renderers merged into them
+  int staticMerges = 0;  // times the static batches were built since init()
   int lines = 0;
   int particles = 0;
 };

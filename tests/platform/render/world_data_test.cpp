@@ -65,32 +65,34 @@ Material tiled(vec2 tileSize) {
   return m;
 }
 
-TEST(StaticBatches, PiecesMergePerCellMaterialAndLayerWithWorldVerticesAndBakedUvs) {
+TEST(StaticBatches, PiecesMergePerCellLayerAndShadowFlagWithWorldVerticesAndTheirLooks) {
   Material a = tiled({2, 2}), b;
   b.name = "plain";
   b.tiling = {3, 1};
+  b.colour = {1, 0.5f, 0, 1};
+  b.emissive = {0, 0, 1, 1};
   auto at = [](vec3 p, vec3 s = vec3(1)) { return glm::scale(glm::translate(mat4(1), p), s); };
   std::vector<StaticPiece> pieces = {
-      {PrimitiveMesh::Box, at({1, 0, 1}, {8, 4, 1}), &a, 0, true},  // cell (0, 0)
-      {PrimitiveMesh::Box, at({5, 0, 5}), &a, 0, true},             // same cell and material
-      {PrimitiveMesh::Box, at({6, 0, 2}), &b, 0, true},             // another material
-      {PrimitiveMesh::Box, at({20, 0, 2}), &a, 0, true},            // another cell
-      {PrimitiveMesh::Box, at({2, 0, 2}), &a, 3, true},             // another layer
-      {PrimitiveMesh::Box, at({3, 0, 3}), &a, 0, false},            // casts no shadow
+      {PrimitiveMesh::Box, at({1, 0, 1}, {8, 4, 1}), &a, 0, true, 3, 0},  // cell (0, 0)
+      {PrimitiveMesh::Box, at({5, 0, 5}), &a, 0, true, 3, 0},             // same cell
+      {PrimitiveMesh::Box, at({6, 0, 2}), &b, 0, true, 0, 5},             // same cell, another material
+      {PrimitiveMesh::Box, at({20, 0, 2}), &a, 0, true, 3, 0},            // another cell
+      {PrimitiveMesh::Box, at({2, 0, 2}), &a, 3, true, 3, 0},             // another layer
+      {PrimitiveMesh::Box, at({3, 0, 3}), &a, 0, false, 3, 0},            // casts no shadow
   };
   auto batches = buildStaticBatches(pieces, 16);
-  ASSERT_EQ(batches.size(), 5u);
+  ASSERT_EQ(batches.size(), 4u);
   const StaticBatch& first = batches[0];
-  EXPECT_EQ(first.pieces, 2);
+  EXPECT_EQ(first.pieces, 3);
   const std::size_t boxVertices = primitiveMesh(PrimitiveMesh::Box).vertices.size();
-  EXPECT_EQ(first.vertices.size(), 2 * boxVertices);
-  EXPECT_EQ(first.indices.size(), 2 * primitiveMesh(PrimitiveMesh::Box).indices.size());
-  EXPECT_EQ(batches[2].cellX, 1);
-  EXPECT_EQ(batches[3].layer, 3);
-  EXPECT_FALSE(batches[4].castShadows);
-  // World-space bounds of both pieces.
+  EXPECT_EQ(first.vertices.size(), 3 * boxVertices);
+  EXPECT_EQ(first.indices.size(), 3 * primitiveMesh(PrimitiveMesh::Box).indices.size());
+  EXPECT_EQ(batches[1].cellX, 1);
+  EXPECT_EQ(batches[2].layer, 3);
+  EXPECT_FALSE(batches[3].castShadows);
+  // World-space bounds of the pieces.
   EXPECT_NEAR(first.boundsMin.x, -3, 1e-5f);
-  EXPECT_NEAR(first.boundsMax.x, 5.5f, 1e-5f);
+  EXPECT_NEAR(first.boundsMax.x, 6.5f, 1e-5f);
   EXPECT_NEAR(first.boundsMax.y, 2, 1e-5f);
   // The 8 m x 4 m face with a 2 m tile repeats 4 x 2 times; the plain material 3 x 1 per face.
   vec2 maxUv(0);
@@ -99,9 +101,17 @@ TEST(StaticBatches, PiecesMergePerCellMaterialAndLayerWithWorldVerticesAndBakedU
   EXPECT_NEAR(maxUv.x, 4, 1e-4f);
   EXPECT_NEAR(maxUv.y, 2, 1e-4f);
   vec2 plainMax(0);
-  for (const BatchVertex& v : batches[1].vertices) plainMax = glm::max(plainMax, v.uv);
+  for (std::size_t i = 2 * boxVertices; i < 3 * boxVertices; ++i) plainMax = glm::max(plainMax, first.vertices[i].uv);
   EXPECT_NEAR(plainMax.x, 3, 1e-4f);
   EXPECT_NEAR(plainMax.y, 1, 1e-4f);
+  // Each piece's vertices carry its material's tint, emissive colour and texture layers.
+  const BatchVertex& tinted = first.vertices[2 * boxVertices];
+  EXPECT_EQ(tinted.tint[0], 255);
+  EXPECT_EQ(tinted.tint[1], 128);
+  EXPECT_EQ(tinted.emissive[2], 255);
+  EXPECT_EQ(tinted.layers[1], 5);
+  EXPECT_EQ(first.vertices[0].layers[0], 3);
+  EXPECT_EQ(first.vertices[0].emissive[2], 0);
 }
 
 TEST(StaticBatches, MirroredPiecesStayFrontFacing) {

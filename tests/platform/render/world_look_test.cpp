@@ -250,8 +250,8 @@ objects:
   EXPECT_EQ(withBatches.staticPieces, 401);
   EXPECT_EQ(withBatches.meshes, 0);      // nothing drawn one by one
   EXPECT_GT(without.meshes, 300);          // those in view, one by one
-  EXPECT_GE(withBatches.staticBatches, 4);  // several cells, three materials and the ground's
-  EXPECT_LT(withBatches.drawCalls, 401 / 10);
+  EXPECT_GE(withBatches.staticBatches, 2);  // several cells
+  EXPECT_LT(withBatches.drawCalls, 401 / 20);
   // Same picture, bar a few pixels on edges where the two paths round differently.
   int differing = 0;
   for (std::size_t i = 0; i < batched.size(); i += 4) {
@@ -299,9 +299,13 @@ objects:
   EXPECT_TRUE(near(seen(px, {0, 0, -14.5f}), {255, 0, 0}));
   // Hiding a static piece merges again without it.
   GameObject::find("Behind")->setActive(false);
+  int merges = renderer->stats().staticMerges;
   draw();
   EXPECT_EQ(renderer->stats().staticBatches, 3);
   EXPECT_EQ(renderer->stats().batchesDrawn, 0);
+  EXPECT_EQ(renderer->stats().staticMerges, merges + 1);
+  draw();
+  EXPECT_EQ(renderer->stats().staticMerges, merges + 1);  // and only once
 }
 
 TEST_F(WorldLook, UnreadableTexturesAreReportedOnceAndDrawTheirColour) {
