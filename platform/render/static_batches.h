@@ -1,0 +1,55 @@
+#pragma once
+// Merges static pieces (the city) into a few large meshes: one per area of the ground grid,
+// layer and shadow flag, whatever their materials. Vertices are in world space with their final
+// UVs, tint, emissive colour and texture layers (the renderer keeps every texture in one array),
+// so a batch draws in one call whatever number of pieces and materials it holds. Pure geometry:
+// the renderer uploads it.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/math.h"
+#include "platform/render/primitive_mesh.h"
+
+namespace platform {
+
+struct StaticPiece {
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  mat4 model{1};
+  const Material* material = nullptr;  // null draws white
+  int layer = 0;
+  bool castShadows = true;
+  // Texture-array layers of the material's base and emissive maps (0: plain white).
+  float baseLayer = 0, emissiveLayer = 0;
+};
+
+struct BatchVertex {
+  vec3 position;
+  vec3 normal;
+  vec2 uv;
+  uint8_t tint[4];
+  uint8_t emissive[4];
+  float layers[2];  // base, emissive
+};
+
+struct StaticBatch {
+  int layer = 0;
+  bool castShadows = true;
+  int cellX = 0, cellZ = 0;
+  int pieces = 0;
+  std::vector<BatchVertex> vertices;
+  std::vector<uint32_t> indices;
+  vec3 boundsMin{0}, boundsMax{0};
+};
+
+// Texture coordinates of a mesh vertex on an object of `scale` (the lengths of its model
+// matrix's axes) drawn with `material`: the same rule the renderer's shader applies to pieces
+// that are not batched.
+vec2 materialUv(const MeshVertex& v, const Material* material, const vec3& scale);
+
+// The batches for `pieces`, grouped by the square cell of `cellSize` metres their centre lies in,
+// their layer and shadow flag.
+// Deterministic: the same pieces in the same order give the same batches in the same order.
+std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& pieces, float cellSize);
+
+}  // namespace platform
