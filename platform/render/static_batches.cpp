@@ -22,7 +22,10 @@ std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& piec
   std::vector<StaticBatch> batches;
   float cell = std::max(cellSize, 1.0f);
   for (const StaticPiece& piece : pieces) {
-    const MeshData& mesh = primitiveMesh(piece.mesh);
+    vec3 scale(glm::length(vec3(piece.model[0])), glm::length(vec3(piece.model[1])), glm::length(vec3(piece.model[2])));
+    // Round street furniture (posts, lamps, barrels) is never big on screen: its coarse form.
+    float extent = std::max({scale.x, scale.y, scale.z});
+    const MeshData& mesh = extent <= kCoarseBelow ? primitiveMeshLow(piece.mesh) : primitiveMesh(piece.mesh);
     vec3 centre = vec3(piece.model * vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
     int cx = static_cast<int>(std::floor(centre.x / cell)), cz = static_cast<int>(std::floor(centre.z / cell));
     Key key{cx, cz, piece.layer, piece.castShadows};
@@ -39,7 +42,6 @@ std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& piec
     }
     StaticBatch& b = batches[it->second];
     ++b.pieces;
-    vec3 scale(glm::length(vec3(piece.model[0])), glm::length(vec3(piece.model[1])), glm::length(vec3(piece.model[2])));
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(piece.model)));
     auto first = static_cast<uint32_t>(b.vertices.size());
     auto byte = [](float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
@@ -54,7 +56,7 @@ std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& piec
                             materialUv(v, piece.material, scale),
                             {byte(tint.r), byte(tint.g), byte(tint.b), 255},
                             {byte(glow.r), byte(glow.g), byte(glow.b), 255},
-                            {piece.baseLayer, piece.emissiveLayer}});
+                            piece.textureLayer});
       b.boundsMin = glm::min(b.boundsMin, p);
       b.boundsMax = glm::max(b.boundsMax, p);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Merges static pieces (the city) into a few large meshes: one per area of the ground grid,
 // layer and shadow flag, whatever their materials. Vertices are in world space with their final
-// UVs, tint, emissive colour and texture layers (the renderer keeps every texture in one array),
+// UVs, tint, emissive colour and texture layer (the renderer keeps every texture in one array),
 // so a batch draws in one call whatever number of pieces and materials it holds. Pure geometry:
 // the renderer uploads it.
 #include <cstdint>
@@ -19,8 +19,9 @@ struct StaticPiece {
   const Material* material = nullptr;  // null draws white
   int layer = 0;
   bool castShadows = true;
-  // Texture-array layers of the material's base and emissive maps (0: plain white).
-  float baseLayer = 0, emissiveLayer = 0;
+  // The texture-array layer of the material's look (0: plain white): its texels' colour, with
+  // the emissive map in their alpha.
+  float textureLayer = 0;
 };
 
 struct BatchVertex {
@@ -29,7 +30,7 @@ struct BatchVertex {
   vec2 uv;
   uint8_t tint[4];
   uint8_t emissive[4];
-  float layers[2];  // base, emissive
+  float layer;
 };
 
 struct StaticBatch {
@@ -46,6 +47,11 @@ struct StaticBatch {
 // matrix's axes) drawn with `material`: the same rule the renderer's shader applies to pieces
 // that are not batched.
 vec2 materialUv(const MeshVertex& v, const Material* material, const vec3& scale);
+
+// Round pieces (sphere, capsule, cylinder) whose largest scale is at most this many metres are
+// merged in their coarse form: posts, lamps, barrels, tree crowns. Batches are not culled piece
+// by piece, so every vertex in a batch in view is shaded whether it shows or not.
+inline constexpr float kCoarseBelow = 3.0f;
 
 // The batches for `pieces`, grouped by the square cell of `cellSize` metres their centre lies in,
 // their layer and shadow flag.

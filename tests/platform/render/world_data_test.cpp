@@ -73,12 +73,12 @@ TEST(StaticBatches, PiecesMergePerCellLayerAndShadowFlagWithWorldVerticesAndThei
   b.emissive = {0, 0, 1, 1};
   auto at = [](vec3 p, vec3 s = vec3(1)) { return glm::scale(glm::translate(mat4(1), p), s); };
   std::vector<StaticPiece> pieces = {
-      {PrimitiveMesh::Box, at({1, 0, 1}, {8, 4, 1}), &a, 0, true, 3, 0},  // cell (0, 0)
-      {PrimitiveMesh::Box, at({5, 0, 5}), &a, 0, true, 3, 0},             // same cell
-      {PrimitiveMesh::Box, at({6, 0, 2}), &b, 0, true, 0, 5},             // same cell, another material
-      {PrimitiveMesh::Box, at({20, 0, 2}), &a, 0, true, 3, 0},            // another cell
-      {PrimitiveMesh::Box, at({2, 0, 2}), &a, 3, true, 3, 0},             // another layer
-      {PrimitiveMesh::Box, at({3, 0, 3}), &a, 0, false, 3, 0},            // casts no shadow
+      {PrimitiveMesh::Box, at({1, 0, 1}, {8, 4, 1}), &a, 0, true, 3},  // cell (0, 0)
+      {PrimitiveMesh::Box, at({5, 0, 5}), &a, 0, true, 3},             // same cell
+      {PrimitiveMesh::Box, at({6, 0, 2}), &b, 0, true, 5},             // same cell, another material
+      {PrimitiveMesh::Box, at({20, 0, 2}), &a, 0, true, 3},            // another cell
+      {PrimitiveMesh::Box, at({2, 0, 2}), &a, 3, true, 3},             // another layer
+      {PrimitiveMesh::Box, at({3, 0, 3}), &a, 0, false, 3},            // casts no shadow
   };
   auto batches = buildStaticBatches(pieces, 16);
   ASSERT_EQ(batches.size(), 4u);
@@ -104,13 +104,13 @@ TEST(StaticBatches, PiecesMergePerCellLayerAndShadowFlagWithWorldVerticesAndThei
   for (std::size_t i = 2 * boxVertices; i < 3 * boxVertices; ++i) plainMax = glm::max(plainMax, first.vertices[i].uv);
   EXPECT_NEAR(plainMax.x, 3, 1e-4f);
   EXPECT_NEAR(plainMax.y, 1, 1e-4f);
-  // Each piece's vertices carry its material's tint, emissive colour and texture layers.
+  // Each piece's vertices carry its material's tint, emissive colour and texture layer.
   const BatchVertex& tinted = first.vertices[2 * boxVertices];
   EXPECT_EQ(tinted.tint[0], 255);
   EXPECT_EQ(tinted.tint[1], 128);
   EXPECT_EQ(tinted.emissive[2], 255);
-  EXPECT_EQ(tinted.layers[1], 5);
-  EXPECT_EQ(first.vertices[0].layers[0], 3);
+  EXPECT_EQ(tinted.layer, 5);
+  EXPECT_EQ(first.vertices[0].layer, 3);
   EXPECT_EQ(first.vertices[0].emissive[2], 0);
 }
 
