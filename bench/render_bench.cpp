@@ -197,7 +197,7 @@ void BM_CityStreet(benchmark::State& state) {
   auto* camera = cam->addComponent<Camera>();
   camera->farClipPlane = 400;
   // Down the road between the first and second columns of blocks, the sun low over the right.
-  cam->transform().setPosition({24 + 2, 1.7f, 30});
+  cam->transform().setPosition({24, 1.7f, 30});
   cam->transform().setEulerAngles({4, 6, 0});
   auto* sun = GameObject::create("Sun")->addComponent<Light>();
   sun->transform().setEulerAngles({40, -60, 0});
@@ -290,6 +290,6 @@ void BM_MainMenu(benchmark::State& state) {
 
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TwoThousandMeshes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CityStreet)->Args({1, 1024})->Args({1, 2048})->Args({0, 1024})->Args({1, 0})->ArgNames({"batched", "shadow_map"})->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CityStreet)->Args({1, 1024})->Args({1, 2048})->Args({0, 1024})->Args({1, 0})->ArgNames({"batched", "shadow_map"})->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -133,15 +133,16 @@ void main() {
   vec4 texel = texture(uTextures, vec3(vUv, vLayer));
   vec3 base = texel.rgb * vTint.rgb;
   float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-  if (uShadow.x > 0.5 && lit > 0.0) {
+  float d = length(vWorld - uCameraPosition);
+  if (uShadow.x > 0.5 && lit > 0.0 && d < uShadow.w) {
     // One filtered comparison: the four nearest texels compared and blended (a soft edge a
     // texel wide). Each further tap cost more than the whole shadow pass on a software rasteriser.
     float s = texture(uShadowMap, vShadow);
-    float fade = clamp((length(vWorld - uCameraPosition) - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0);
-    lit *= mix(s, 1.0, fade);
+    lit *= mix(s, 1.0, clamp((d - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0));
   }
   vec3 colour = base * (uAmbient + uLightColour * lit) + vEmissive * texel.a;
-  fragColour = vec4(mix(uFogColour, colour, fogKeep(vWorld)), vTint.a);
+  float keep = uFog.x < 0.5 ? 1.0 : clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
+  fragColour = vec4(mix(uFogColour, colour, keep), vTint.a);
 }
 )";
 
@@ -823,8 +824,12 @@ void GlRenderer::render(int width, int height) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LESS);
       glDisable(GL_BLEND);
-      // Both faces cast (planes and quads have only one), pushed back by their slope.
-      glDisable(GL_CULL_FACE);
+      // Only the faces turned away from the sun cast: half the depth to write, and a lit face
+      // can never shade itself. (The light's view has no mirror, so they are the ones wound
+      // clockwise on screen, the "front" faces of the camera's convention.) A plane or quad, with
+      // one face, casts no shadow.
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 3.0f);
       glUseProgram(g.depthBatch.id);
@@ -946,6 +951,7 @@ void GlRenderer::render(int width, int height) {
       g.batchOrder.push_back(&b);
     }
     std::sort(g.batchOrder.begin(), g.batchOrder.end(), [](const GpuBatch* a, const GpuBatch* b) { return a->depth < b->depth; });
+
     glUseProgram(g.batch.id);
     for (const GpuBatch* b : g.batchOrder) {
       glBindVertexArray(b->vao);
