@@ -264,10 +264,9 @@ struct Look {
 
 struct GpuBatch {
   GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;
+  GLsizei indexCount = 0, castingIndexCount = 0;
   vec3 boundsMin{0}, boundsMax{0};
   int layerBit = 1;
-  bool castShadows = true;
   float depth = 0;  // distance of its centre from the current camera
 };
 
@@ -565,7 +564,7 @@ struct GlRenderer::Impl {
       b.boundsMin = sb.boundsMin;
       b.boundsMax = sb.boundsMax;
       b.layerBit = 1 << sb.layer;
-      b.castShadows = sb.castShadows;
+      b.castingIndexCount = static_cast<GLsizei>(sb.castingIndices);
       glGenVertexArrays(1, &b.vao);
       glBindVertexArray(b.vao);
       glGenBuffers(1, &b.vbo);
@@ -835,9 +834,9 @@ void GlRenderer::render(int width, int height) {
       glUseProgram(g.depthBatch.id);
       glUniformMatrix4fv(g.depthBatch.uniforms[0], 1, GL_FALSE, glm::value_ptr(shadow.viewProjection));
       for (GpuBatch& b : g.batches) {
-        if (!b.castShadows || !(mask & b.layerBit) || !boxInside(lightPlanes, b.boundsMin, b.boundsMax)) continue;
+        if (b.castingIndexCount == 0 || !(mask & b.layerBit) || !boxInside(lightPlanes, b.boundsMin, b.boundsMax)) continue;
         glBindVertexArray(b.vao);
-        glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, b.castingIndexCount, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
         ++stats_.shadowDrawCalls;
       }

@@ -1,6 +1,6 @@
 #pragma once
-// Merges static pieces (the city) into a few large meshes: one per area of the ground grid,
-// layer and shadow flag, whatever their materials. Vertices are in world space with their final
+// Merges static pieces (the city) into a few large meshes: one per area of the ground grid and
+// layer, whatever their materials. Vertices are in world space with their final
 // UVs, tint, emissive colour and texture layer (the renderer keeps every texture in one array),
 // so a batch draws in one call whatever number of pieces and materials it holds. Pure geometry:
 // the renderer uploads it.
@@ -35,11 +35,13 @@ struct BatchVertex {
 
 struct StaticBatch {
   int layer = 0;
-  bool castShadows = true;
   int cellX = 0, cellZ = 0;
   int pieces = 0;
   std::vector<BatchVertex> vertices;
+  // The triangles of the pieces that cast shadows come first: the shadow map draws only the
+  // first `castingIndices`.
   std::vector<uint32_t> indices;
+  std::size_t castingIndices = 0;
   vec3 boundsMin{0}, boundsMax{0};
 };
 
@@ -53,8 +55,8 @@ vec2 materialUv(const MeshVertex& v, const Material* material, const vec3& scale
 // by piece, so every vertex in a batch in view is shaded whether it shows or not.
 inline constexpr float kCoarseBelow = 3.0f;
 
-// The batches for `pieces`, grouped by the square cell of `cellSize` metres their centre lies in,
-// their layer and shadow flag.
+// The batches for `pieces`, grouped by the square cell of `cellSize` metres their centre lies in
+// and their layer.
 // Deterministic: the same pieces in the same order give the same batches in the same order.
 std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& pieces, float cellSize);
 
