@@ -133,7 +133,8 @@ int buildCity(int blocks) {
   const float pitch = 48;
   int pieces = 0;
   auto add = [&](PrimitiveMesh mesh, vec3 p, vec3 s, const char* m) {
-    piece("P" + std::to_string(pieces++), mesh, p, s, m);
+    // Pieces lying flat on the ground have nothing below them to shade.
+    piece("P" + std::to_string(pieces++), mesh, p, s, m)->castShadows = p.y + s.y / 2 > 0.3f;
   };
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -195,10 +196,14 @@ void BM_CityStreet(benchmark::State& state) {
   cam->setTag("MainCamera");
   auto* camera = cam->addComponent<Camera>();
   camera->farClipPlane = 400;
-  cam->transform().setPosition({-24 + 2, 1.7f, -20});
-  cam->transform().setEulerAngles({4, 8, 0});
+  // Down the road between the first and second columns of blocks, the sun low over the right.
+  cam->transform().setPosition({24, 1.7f, 30});
+  cam->transform().setEulerAngles({4, 6, 0});
   auto* sun = GameObject::create("Sun")->addComponent<Light>();
-  sun->transform().setEulerAngles({50, 30, 0});
+  sun->transform().setEulerAngles({40, -60, 0});
+  env->shadows = state.range(1) != 0;
+  env->shadowResolution = static_cast<int>(state.range(1));
+  env->apply();
   int pieces = buildCity(10);
   std::vector<Transform*> movers;
   for (int i = 0; i < 40; ++i) {
@@ -213,15 +218,16 @@ void BM_CityStreet(benchmark::State& state) {
     t += 1.0 / 60;
     for (std::size_t i = 0; i < movers.size(); ++i) {
       bool car = i < 20;
-      float lane = car ? (i % 2 ? -22.0f : -26.0f) : (i % 2 ? -19.0f : -29.0f);
-      float along = std::fmod(static_cast<float>(i) * 23.0f + static_cast<float>(t) * (car ? 9.0f : 1.4f), 200.0f) - 10;
+      float lane = car ? (i % 2 ? 26.0f : 22.0f) : (i % 2 ? 29.0f : 19.0f);
+      float along = std::fmod(static_cast<float>(i) * 23.0f + static_cast<float>(t) * (car ? 9.0f : 1.4f), 200.0f) + 20;
       movers[i]->setPosition({lane + static_cast<float>(i % 3 == 2) * 48.0f, car ? 0.8f : 0.9f, along});
     }
     s.frame();
   }
   // PRECINCT_BENCH_SHOT=FILE keeps the last frame, to look at what was measured.
   if (const char* shot = std::getenv("PRECINCT_BENCH_SHOT"))
-    writePng(std::string(shot) + (state.range(0) ? "" : ".unbatched.png"), s.w, s.h, s.renderer->readPixels(s.w, s.h));
+    writePng(std::string(shot) + (state.range(0) ? "" : ".unbatched") + (state.range(1) ? "" : ".noshadow") + ".png", s.w, s.h,
+             s.renderer->readPixels(s.w, s.h));
   const FrameStats& st = s.renderer->stats();
   state.counters["pieces"] = pieces;
   state.counters["draws"] = st.drawCalls;
@@ -284,6 +290,6 @@ void BM_MainMenu(benchmark::State& state) {
 
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TwoThousandMeshes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CityStreet)->Arg(1)->Arg(0)->ArgName("batched")->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CityStreet)->Args({1, 1024})->Args({1, 2048})->Args({0, 1024})->Args({1, 0})->ArgNames({"batched", "shadow_map"})->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

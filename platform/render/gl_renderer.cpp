@@ -53,7 +53,7 @@ layout(location = 8) in vec4 aModel3;
 layout(location = 9) in vec4 aColour;
 layout(location = 10) in vec4 aEmissive;
 layout(location = 11) in vec4 aUvRule;  // tiling x, y; tile size x, y in metres (0: use tiling)
-layout(location = 12) in vec2 aLayers;  // texture-array layers: base, emissive
+layout(location = 12) in float aLayer;  // texture-array layer
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
@@ -63,7 +63,7 @@ out vec2 vUv;
 out vec4 vTint;
 out vec3 vEmissive;
 out vec3 vShadow;
-flat out vec2 vLayers;
+flat out float vLayer;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec3 scale = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
@@ -76,7 +76,7 @@ void main() {
   vNormal = n;
   vTint = aColour;
   vEmissive = aEmissive.rgb;
-  vLayers = aLayers;
+  vLayer = aLayer;
   // Pushed off the surface along its normal so a face does not shadow itself.
   vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProjection * world;
@@ -90,7 +90,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aTint;
 layout(location = 4) in vec4 aEmissive;
-layout(location = 5) in vec2 aLayers;
+layout(location = 5) in float aLayer;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
@@ -100,14 +100,14 @@ out vec2 vUv;
 out vec4 vTint;
 out vec3 vEmissive;
 out vec3 vShadow;
-flat out vec2 vLayers;
+flat out float vLayer;
 void main() {
   vWorld = aPosition;
   vNormal = aNormal;
   vUv = aUv;
   vTint = aTint;
   vEmissive = aEmissive.rgb;
-  vLayers = aLayers;
+  vLayer = aLayer;
   vShadow = (uShadowMatrix * vec4(aPosition + aNormal * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -120,7 +120,7 @@ in vec2 vUv;
 in vec4 vTint;
 in vec3 vEmissive;
 in vec3 vShadow;
-flat in vec2 vLayers;
+flat in float vLayer;
 uniform mediump sampler2DArray uTextures;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec4 uShadow;  // on, texel (0..1 units), fade start, fade end (metres from the camera)
@@ -129,19 +129,20 @@ uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 out vec4 fragColour;
 void main() {
-  vec4 base = texture(uTextures, vec3(vUv, vLayers.x)) * vTint;
+  // One read per pixel: the texel's alpha is the emissive map.
+  vec4 texel = texture(uTextures, vec3(vUv, vLayer));
+  vec3 base = texel.rgb * vTint.rgb;
   float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-  if (uShadow.x > 0.5 && lit > 0.0) {
-    // Four bilinear depth comparisons half a texel apart: a soft edge about two texels wide.
-    float t = uShadow.y * 0.5;
-    float s = texture(uShadowMap, vShadow + vec3(-t, -t, 0.0)) + texture(uShadowMap, vShadow + vec3(t, -t, 0.0)) +
-              texture(uShadowMap, vShadow + vec3(-t, t, 0.0)) + texture(uShadowMap, vShadow + vec3(t, t, 0.0));
-    float fade = clamp((length(vWorld - uCameraPosition) - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0);
-    lit *= mix(s * 0.25, 1.0, fade);
+  float d = length(vWorld - uCameraPosition);
+  if (uShadow.x > 0.5 && lit > 0.0 && d < uShadow.w) {
+    // One filtered comparison: the four nearest texels compared and blended (a soft edge a
+    // texel wide). Each further tap cost more than the whole shadow pass on a software rasteriser.
+    float s = texture(uShadowMap, vShadow);
+    lit *= mix(s, 1.0, clamp((d - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0));
   }
-  vec3 colour = base.rgb * (uAmbient + uLightColour * lit);
-  if (vEmissive.r + vEmissive.g + vEmissive.b > 0.0) colour += vEmissive * texture(uTextures, vec3(vUv, vLayers.y)).rgb;
-  fragColour = vec4(mix(uFogColour, colour, fogKeep(vWorld)), base.a);
+  vec3 colour = base * (uAmbient + uLightColour * lit) + vEmissive * texel.a;
+  float keep = uFog.x < 0.5 ? 1.0 : clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
+  fragColour = vec4(mix(uFogColour, colour, keep), vTint.a);
 }
 )";
 
@@ -230,8 +231,10 @@ enum LitUniform {
   kShadowMatrix, kShadowOffset, kShadowParams, kTextures, kShadowMap
 };
 
-// Every texture is one layer of a single array of this size, so a batch or an instanced draw
-// can mix materials freely; smaller images are scaled up (nearest texel) to fit.
+// Every material look is one layer of a single array of this size, so a batch or an instanced
+// draw can mix materials freely; smaller images are scaled up (nearest texel) to fit. A layer's
+// colour is the base map (white without one) and its alpha the emissive map (1 without one, so
+// an emissive colour alone lights the whole surface).
 constexpr int kLayerSize = 256;
 
 struct GpuMesh {
@@ -246,7 +249,7 @@ struct Instance {
   float colour[4];
   float emissive[4];
   float uvRule[4];
-  float layers[2];
+  float layer;
 };
 
 struct UnlitVertex {
@@ -254,17 +257,16 @@ struct UnlitVertex {
   float r, g, b, a;
 };
 
-// The texture-array layers a material draws with (layer 0, plain white, for a missing map).
+// The texture-array layer a material draws with (layer 0, plain white, for no maps).
 struct Look {
-  float base = 0, emissive = 0;
+  float layer = 0;
 };
 
 struct GpuBatch {
   GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;
+  GLsizei indexCount = 0, castingIndexCount = 0;
   vec3 boundsMin{0}, boundsMax{0};
   int layerBit = 1;
-  bool castShadows = true;
   float depth = 0;  // distance of its centre from the current camera
 };
 
@@ -312,8 +314,10 @@ struct GlRenderer::Impl {
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
 
-  // Texture-array layer by file; 0 for a file that could not be used (reported once).
+  // Texture-array layer by file; 0 for a file that could not be used (reported once). And the
+  // layers that join a base map with an emissive map, by the two.
   std::map<std::string, int, std::less<>> textures;
+  std::map<std::pair<int, int>, int> joinedLayers;
   std::vector<std::string> textureProblems;
   struct MaterialLook {
     std::string texture, emissiveTexture;
@@ -474,8 +478,9 @@ struct GlRenderer::Impl {
         int sy = image.height - 1 - y * image.height / kLayerSize;
         for (int x = 0; x < kLayerSize; ++x) {
           int sx = x * image.width / kLayerSize;
-          std::copy_n(&image.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(sx)) * 4], 4,
+          std::copy_n(&image.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(sx)) * 4], 3,
                       &pixels[(static_cast<std::size_t>(y) * kLayerSize + static_cast<std::size_t>(x)) * 4]);
+          pixels[(static_cast<std::size_t>(y) * kLayerSize + static_cast<std::size_t>(x)) * 4 + 3] = 255;
         }
       }
       layer = static_cast<int>(layerPixels.size());
@@ -513,8 +518,20 @@ struct GlRenderer::Impl {
     auto it = materialLooks.find(m);
     if (it != materialLooks.end() && it->second.texture == m->texture && it->second.emissiveTexture == m->emissiveTexture)
       return it->second.look;
-    Look look{static_cast<float>(textureLayer(m->texture, m->textureAt, m->name, "texture")),
-              static_cast<float>(textureLayer(m->emissiveTexture, m->emissiveTextureAt, m->name, "emissiveTexture"))};
+    int base = textureLayer(m->texture, m->textureAt, m->name, "texture");
+    int glow = m->emissiveTexture.empty() ? 0 : textureLayer(m->emissiveTexture, m->emissiveTextureAt, m->name, "emissiveTexture");
+    Look look{static_cast<float>(base)};
+    if (glow > 0) {
+      // The base map's colour with the emissive map's brightness in alpha.
+      auto [it, added] = joinedLayers.try_emplace({base, glow}, static_cast<int>(layerPixels.size()));
+      if (added) {
+        std::vector<uint8_t> pixels = layerPixels[static_cast<std::size_t>(base)];
+        const std::vector<uint8_t>& g = layerPixels[static_cast<std::size_t>(glow)];
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = std::max({g[i], g[i + 1], g[i + 2]});
+        layerPixels.push_back(std::move(pixels));
+      }
+      look.layer = static_cast<float>(it->second);
+    }
     materialLooks[m] = {m->texture, m->emissiveTexture, look};
     return look;
   }
@@ -537,7 +554,7 @@ struct GlRenderer::Impl {
     for (MeshRenderer* r : statics) {
       Look look = lookOf(r->material().get());
       pieces.push_back({r->mesh, r->transform().localToWorldMatrix(), r->material().get(), std::clamp(r->gameObject().layer(), 0, 31),
-                        r->castShadows, look.base, look.emissive});
+                        r->castShadows, look.layer});
     }
     staticPieces = static_cast<int>(pieces.size());
     ++staticMerges;
@@ -547,7 +564,7 @@ struct GlRenderer::Impl {
       b.boundsMin = sb.boundsMin;
       b.boundsMax = sb.boundsMax;
       b.layerBit = 1 << sb.layer;
-      b.castShadows = sb.castShadows;
+      b.castingIndexCount = static_cast<GLsizei>(sb.castingIndices);
       glGenVertexArrays(1, &b.vao);
       glBindVertexArray(b.vao);
       glGenBuffers(1, &b.vbo);
@@ -564,7 +581,7 @@ struct GlRenderer::Impl {
       glEnableVertexAttribArray(4);
       glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, emissive)));
       glEnableVertexAttribArray(5);
-      glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, layers)));
+      glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, layer)));
       glGenBuffers(1, &b.ibo);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sb.indices.size() * sizeof(uint32_t)), sb.indices.data(), GL_STATIC_DRAW);
@@ -583,7 +600,7 @@ struct GlRenderer::Impl {
     in.emissive[0] = e.r, in.emissive[1] = e.g, in.emissive[2] = e.b, in.emissive[3] = 1;
     vec2 tiling = it.material ? it.material->tiling : vec2(1), tile = it.material ? it.material->tileSize : vec2(0);
     in.uvRule[0] = tiling.x, in.uvRule[1] = tiling.y, in.uvRule[2] = tile.x > 0 && tile.y > 0 ? tile.x : 0, in.uvRule[3] = tile.y;
-    in.layers[0] = it.look.base, in.layers[1] = it.look.emissive;
+    in.layer = it.look.layer;
     return in;
   }
 
@@ -600,7 +617,7 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, colour)));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvRule)));
-    glVertexAttribPointer(12, 2, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, layers)));
+    glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, layer)));
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls;
   }
@@ -806,16 +823,20 @@ void GlRenderer::render(int width, int height) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LESS);
       glDisable(GL_BLEND);
-      // Both faces cast (planes and quads have only one), pushed back by their slope.
-      glDisable(GL_CULL_FACE);
+      // Only the faces turned away from the sun cast: half the depth to write, and a lit face
+      // can never shade itself. (The light's view has no mirror, so they are the ones wound
+      // clockwise on screen, the "front" faces of the camera's convention.) A plane or quad, with
+      // one face, casts no shadow.
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 3.0f);
       glUseProgram(g.depthBatch.id);
       glUniformMatrix4fv(g.depthBatch.uniforms[0], 1, GL_FALSE, glm::value_ptr(shadow.viewProjection));
       for (GpuBatch& b : g.batches) {
-        if (!b.castShadows || !(mask & b.layerBit) || !boxInside(lightPlanes, b.boundsMin, b.boundsMax)) continue;
+        if (b.castingIndexCount == 0 || !(mask & b.layerBit) || !boxInside(lightPlanes, b.boundsMin, b.boundsMax)) continue;
         glBindVertexArray(b.vao);
-        glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, b.castingIndexCount, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
         ++stats_.shadowDrawCalls;
       }
@@ -825,7 +846,8 @@ void GlRenderer::render(int width, int height) {
         std::size_t j = i;
         while (j < g.casters.size() && g.casters[j]->renderer->mesh == g.casters[i]->renderer->mesh) ++j;
         int before = stats_.drawCalls;
-        g.drawInstances(static_cast<int>(g.casters[i]->renderer->mesh), i, j - i, stats_.drawCalls);
+        // Round meshes cast in their coarse form: a shadow's outline needs no more.
+        g.drawInstances(static_cast<int>(g.casters[i]->renderer->mesh) + kPrimitiveMeshCount, i, j - i, stats_.drawCalls);
         stats_.shadowDrawCalls += stats_.drawCalls - before;
         i = j;
       }
@@ -928,6 +950,7 @@ void GlRenderer::render(int width, int height) {
       g.batchOrder.push_back(&b);
     }
     std::sort(g.batchOrder.begin(), g.batchOrder.end(), [](const GpuBatch* a, const GpuBatch* b) { return a->depth < b->depth; });
+
     glUseProgram(g.batch.id);
     for (const GpuBatch* b : g.batchOrder) {
       glBindVertexArray(b->vao);

@@ -13,8 +13,8 @@ Colour RenderSettings::skyColour{0.25f, 0.45f, 0.8f, 1};
 Colour RenderSettings::horizonColour{0.75f, 0.82f, 0.9f, 1};
 Colour RenderSettings::groundColour{0.35f, 0.33f, 0.3f, 1};
 bool RenderSettings::shadows = true;
-float RenderSettings::shadowDistance = 60;
-int RenderSettings::shadowResolution = 2048;
+float RenderSettings::shadowDistance = 50;
+int RenderSettings::shadowResolution = 1024;
 
 float SkyMaterial::getFloat(std::string_view name) const {
   auto it = floats_.find(std::string(name));

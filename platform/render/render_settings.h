@@ -57,8 +57,8 @@ class RenderEnvironment : public Behaviour {
   Colour groundColour{0.35f, 0.33f, 0.3f, 1};
   float skyRotation = 0;
   bool shadows = true;
-  float shadowDistance = 60;
-  int shadowResolution = 2048;
+  float shadowDistance = 50;
+  int shadowResolution = 1024;
 
   void onEnable() override;
   void apply();

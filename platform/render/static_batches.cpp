@@ -17,29 +17,32 @@ vec2 materialUv(const MeshVertex& v, const Material* material, const vec3& scale
 }
 
 std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& pieces, float cellSize) {
-  using Key = std::tuple<int, int, int, bool>;
+  using Key = std::tuple<int, int, int>;
   std::map<Key, std::size_t> index;  // key -> position in `batches`, so the output order is the input's
   std::vector<StaticBatch> batches;
+  std::vector<std::vector<uint32_t>> shadeless;  // per batch: the triangles of pieces that cast none
   float cell = std::max(cellSize, 1.0f);
   for (const StaticPiece& piece : pieces) {
-    const MeshData& mesh = primitiveMesh(piece.mesh);
+    vec3 scale(glm::length(vec3(piece.model[0])), glm::length(vec3(piece.model[1])), glm::length(vec3(piece.model[2])));
+    // Round street furniture (posts, lamps, barrels) is never big on screen: its coarse form.
+    float extent = std::max({scale.x, scale.y, scale.z});
+    const MeshData& mesh = extent <= kCoarseBelow ? primitiveMeshLow(piece.mesh) : primitiveMesh(piece.mesh);
     vec3 centre = vec3(piece.model * vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
     int cx = static_cast<int>(std::floor(centre.x / cell)), cz = static_cast<int>(std::floor(centre.z / cell));
-    Key key{cx, cz, piece.layer, piece.castShadows};
+    Key key{cx, cz, piece.layer};
     auto [it, added] = index.try_emplace(key, batches.size());
     if (added) {
       StaticBatch b;
       b.layer = piece.layer;
-      b.castShadows = piece.castShadows;
       b.cellX = cx;
       b.cellZ = cz;
       b.boundsMin = vec3(INFINITY);
       b.boundsMax = vec3(-INFINITY);
       batches.push_back(std::move(b));
+      shadeless.emplace_back();
     }
     StaticBatch& b = batches[it->second];
     ++b.pieces;
-    vec3 scale(glm::length(vec3(piece.model[0])), glm::length(vec3(piece.model[1])), glm::length(vec3(piece.model[2])));
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(piece.model)));
     auto first = static_cast<uint32_t>(b.vertices.size());
     auto byte = [](float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
@@ -54,17 +57,22 @@ std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& piec
                             materialUv(v, piece.material, scale),
                             {byte(tint.r), byte(tint.g), byte(tint.b), 255},
                             {byte(glow.r), byte(glow.g), byte(glow.b), 255},
-                            {piece.baseLayer, piece.emissiveLayer}});
+                            piece.textureLayer});
       b.boundsMin = glm::min(b.boundsMin, p);
       b.boundsMax = glm::max(b.boundsMax, p);
     }
     // A mirroring scale turns the winding over; keep every triangle front-facing from outside.
     bool mirrored = glm::determinant(glm::mat3(piece.model)) < 0;
+    std::vector<uint32_t>& out = piece.castShadows ? b.indices : shadeless[it->second];
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       uint32_t a = first + mesh.indices[i], c1 = first + mesh.indices[i + 1], c2 = first + mesh.indices[i + 2];
       if (mirrored) std::swap(c1, c2);
-      b.indices.insert(b.indices.end(), {a, c1, c2});
+      out.insert(out.end(), {a, c1, c2});
     }
+  }
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    batches[i].castingIndices = batches[i].indices.size();
+    batches[i].indices.insert(batches[i].indices.end(), shadeless[i].begin(), shadeless[i].end());
   }
   return batches;
 }

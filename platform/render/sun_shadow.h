@@ -16,6 +16,6 @@ struct SunShadowView {
 // `inverseViewProjection` is the camera's; `cameraNear`/`cameraFar` its clip planes. Casters up
 // to `reach` metres from the fitted sphere towards the sun still reach the map.
 SunShadowView fitSunShadow(const mat4& inverseViewProjection, float cameraNear, float cameraFar, float distance,
-                           const vec3& lightDirection, int resolution, float reach = 150);
+                           const vec3& lightDirection, int resolution, float reach = 80);
 
 }  // namespace platform

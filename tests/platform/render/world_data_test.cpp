@@ -65,7 +65,7 @@ Material tiled(vec2 tileSize) {
   return m;
 }
 
-TEST(StaticBatches, PiecesMergePerCellLayerAndShadowFlagWithWorldVerticesAndTheirLooks) {
+TEST(StaticBatches, PiecesMergePerCellAndLayerWithWorldVerticesAndTheirLooks) {
   Material a = tiled({2, 2}), b;
   b.name = "plain";
   b.tiling = {3, 1};
@@ -73,23 +73,25 @@ TEST(StaticBatches, PiecesMergePerCellLayerAndShadowFlagWithWorldVerticesAndThei
   b.emissive = {0, 0, 1, 1};
   auto at = [](vec3 p, vec3 s = vec3(1)) { return glm::scale(glm::translate(mat4(1), p), s); };
   std::vector<StaticPiece> pieces = {
-      {PrimitiveMesh::Box, at({1, 0, 1}, {8, 4, 1}), &a, 0, true, 3, 0},  // cell (0, 0)
-      {PrimitiveMesh::Box, at({5, 0, 5}), &a, 0, true, 3, 0},             // same cell
-      {PrimitiveMesh::Box, at({6, 0, 2}), &b, 0, true, 0, 5},             // same cell, another material
-      {PrimitiveMesh::Box, at({20, 0, 2}), &a, 0, true, 3, 0},            // another cell
-      {PrimitiveMesh::Box, at({2, 0, 2}), &a, 3, true, 3, 0},             // another layer
-      {PrimitiveMesh::Box, at({3, 0, 3}), &a, 0, false, 3, 0},            // casts no shadow
+      {PrimitiveMesh::Box, at({1, 0, 1}, {8, 4, 1}), &a, 0, true, 3},  // cell (0, 0)
+      {PrimitiveMesh::Box, at({5, 0, 5}), &a, 0, true, 3},             // same cell
+      {PrimitiveMesh::Box, at({6, 0, 2}), &b, 0, true, 5},             // same cell, another material
+      {PrimitiveMesh::Box, at({20, 0, 2}), &a, 0, true, 3},            // another cell
+      {PrimitiveMesh::Box, at({2, 0, 2}), &a, 3, true, 3},             // another layer
+      {PrimitiveMesh::Box, at({3, 0, 3}), &a, 0, false, 3},            // same cell, casts no shadow
   };
   auto batches = buildStaticBatches(pieces, 16);
-  ASSERT_EQ(batches.size(), 4u);
+  ASSERT_EQ(batches.size(), 3u);
   const StaticBatch& first = batches[0];
-  EXPECT_EQ(first.pieces, 3);
-  const std::size_t boxVertices = primitiveMesh(PrimitiveMesh::Box).vertices.size();
-  EXPECT_EQ(first.vertices.size(), 3 * boxVertices);
-  EXPECT_EQ(first.indices.size(), 3 * primitiveMesh(PrimitiveMesh::Box).indices.size());
+  EXPECT_EQ(first.pieces, 4);
+  const std::size_t boxVertices = primitiveMesh(PrimitiveMesh::Box).vertices.size(), boxIndices = primitiveMesh(PrimitiveMesh::Box).indices.size();
+  EXPECT_EQ(first.vertices.size(), 4 * boxVertices);
+  EXPECT_EQ(first.indices.size(), 4 * boxIndices);
+  // The shadow map draws the three casting pieces' triangles, which come first.
+  EXPECT_EQ(first.castingIndices, 3 * boxIndices);
+  for (std::size_t i = first.castingIndices; i < first.indices.size(); ++i) EXPECT_GE(first.indices[i], 3 * boxVertices);
   EXPECT_EQ(batches[1].cellX, 1);
   EXPECT_EQ(batches[2].layer, 3);
-  EXPECT_FALSE(batches[3].castShadows);
   // World-space bounds of the pieces.
   EXPECT_NEAR(first.boundsMin.x, -3, 1e-5f);
   EXPECT_NEAR(first.boundsMax.x, 6.5f, 1e-5f);
@@ -104,13 +106,13 @@ TEST(StaticBatches, PiecesMergePerCellLayerAndShadowFlagWithWorldVerticesAndThei
   for (std::size_t i = 2 * boxVertices; i < 3 * boxVertices; ++i) plainMax = glm::max(plainMax, first.vertices[i].uv);
   EXPECT_NEAR(plainMax.x, 3, 1e-4f);
   EXPECT_NEAR(plainMax.y, 1, 1e-4f);
-  // Each piece's vertices carry its material's tint, emissive colour and texture layers.
+  // Each piece's vertices carry its material's tint, emissive colour and texture layer.
   const BatchVertex& tinted = first.vertices[2 * boxVertices];
   EXPECT_EQ(tinted.tint[0], 255);
   EXPECT_EQ(tinted.tint[1], 128);
   EXPECT_EQ(tinted.emissive[2], 255);
-  EXPECT_EQ(tinted.layers[1], 5);
-  EXPECT_EQ(first.vertices[0].layers[0], 3);
+  EXPECT_EQ(tinted.layer, 5);
+  EXPECT_EQ(first.vertices[0].layer, 3);
   EXPECT_EQ(first.vertices[0].emissive[2], 0);
 }
 
