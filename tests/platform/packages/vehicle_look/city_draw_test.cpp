@@ -56,9 +56,9 @@ TEST_F(CityDraw, TheCityLoadsWholeAndDrawsInFewCallsThanksToBatching) {
   EXPECT_LT(batched.drawCalls, 120);
   EXPECT_LE(batched.meshes, 2 * dynamicRenderers) << "the world and the shadow pass draw only the vehicles one by one";
   EXPECT_GT(single.meshes, batched.meshes + 500);
-  std::printf("city street view: %d draw calls (%d for the shadow), %d batches drawn, %d culled, %d held, %d meshes one by one; "
+  std::printf("city: %d static and %d other meshes; street view: %d draw calls (%d for the shadow), %d batches drawn, %d culled, %d held, %d meshes one by one; "
               "unbatched: %d draw calls, %d meshes one by one\n",
-              batched.drawCalls, batched.shadowDrawCalls, batched.batchesDrawn, batched.batchesCulled, batched.staticBatches,
+              staticRenderers, dynamicRenderers, batched.drawCalls, batched.shadowDrawCalls, batched.batchesDrawn, batched.batchesCulled, batched.staticBatches,
               batched.meshes, single.drawCalls, single.meshes);
 }
 
