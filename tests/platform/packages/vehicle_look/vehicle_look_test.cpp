@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "platform/core/assets.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/packages/vehicle_look/brake_light.h"
@@ -159,6 +161,63 @@ TEST_F(VehicleLookTest, BrakeLampLightsWhileBrakingAndRotorSpinsAtItsRate) {
   // It turns about its own up axis from its loaded yaw of 90 degrees.
   vec3 forward = node("Rotor").localRotation() * math::kForward;
   EXPECT_NEAR(degreesBetween(forward, math::euler(0, 90 + rotor->angle(), 0) * math::kForward), 0, 0.05f);
+}
+
+// The shipped vehicles: each template's parts find its VehicleLook and answer it.
+TEST(ShippedVehicles, EachVehicleRollsSteersFlashesAndBrakesAsItsDriverSays) {
+  struct Case {
+    const char* name;
+    int wheels, steered, lamps, brakeLamps, rotors;
+  };
+  const Case cases[] = {
+      {"car_1", 4, 2, 2, 2, 0}, {"car_2", 4, 2, 2, 2, 0}, {"car_3", 4, 2, 3, 2, 0}, {"car_4", 4, 2, 2, 2, 0},
+      {"car_5", 4, 2, 2, 2, 0}, {"bike_1", 2, 1, 2, 1, 0}, {"bike_2", 2, 1, 2, 1, 0}, {"bike_3", 2, 1, 2, 1, 0},
+      {"bike_4", 2, 1, 2, 1, 0}, {"bike_5", 2, 1, 2, 1, 0}, {"gang_car", 4, 2, 0, 2, 0}, {"atv", 4, 2, 0, 1, 0},
+      {"van", 4, 2, 2, 2, 0},     {"bus", 4, 2, 0, 2, 0},     {"helicopter", 0, 0, 0, 0, 2},
+  };
+  log::setEcho(false);
+  Engine engine;
+  scene_file::install();
+  render::registerModule();
+  vehicle_look::registerModule();
+  Assets::clear();
+  Assets::load(PRECINCT_CONTENT_DIR);
+  log::Capture logs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Template* tpl = Assets::templ(c.name);
+    ASSERT_NE(tpl, nullptr);
+    GameObject* v = scene_file::instantiateTemplate(*tpl, nullptr);
+    engine.runFrames(1);
+    auto wheels = v->getComponentsInChildren<VehicleWheel>();
+    auto lamps = v->getComponentsInChildren<FlashingLight>();
+    auto brakes = v->getComponentsInChildren<BrakeLight>();
+    auto rotors = v->getComponentsInChildren<Rotor>();
+    EXPECT_EQ(static_cast<int>(wheels.size()), c.wheels);
+    EXPECT_EQ(static_cast<int>(std::count_if(wheels.begin(), wheels.end(), [](auto* w) { return w->steered; })), c.steered);
+    EXPECT_EQ(static_cast<int>(lamps.size()), c.lamps);
+    EXPECT_EQ(static_cast<int>(brakes.size()), c.brakeLamps);
+    EXPECT_EQ(static_cast<int>(rotors.size()), c.rotors);
+    if (VehicleLook* look = v->getComponent<VehicleLook>()) {
+      look->speed = 3;
+      look->steer = 1;
+      look->braking = true;
+      look->lightsOn = true;
+    } else {
+      EXPECT_EQ(c.wheels + c.lamps + c.brakeLamps, 0) << "parts without a look to follow";
+    }
+    engine.runFrames(6);  // 0.1 s: 0.3 m rolled
+    for (VehicleWheel* w : wheels)
+      EXPECT_NEAR(turnBetween(w->rollAngle(), 0.3f / w->radius * math::kRad2Deg), 0, 0.05f) << w->gameObject().path();
+    if (!lamps.empty()) {
+      EXPECT_TRUE(std::any_of(lamps.begin(), lamps.end(), [](auto* l) { return l->isLit(); })) << "the light bar flashes";
+    }
+    for (BrakeLight* b : brakes) EXPECT_TRUE(b->isLit()) << b->gameObject().path();
+    for (Rotor* r : rotors) EXPECT_GT(r->angle(), 0) << r->gameObject().path();
+    destroy(v);
+    engine.runFrames(1);
+  }
+  for (const std::string& line : logs.lines()) ADD_FAILURE() << line;
 }
 
 }  // namespace
