@@ -23,6 +23,10 @@ void FlashingLight::start() {
     log::warnf("{}: FlashingLight period {} s is too short; the lamp flashes every 0.5 s", gameObject().path(), period);
     period = 0.5f;
   }
+  if (!std::isfinite(phase)) {
+    log::warnf("{}: FlashingLight phase {} is not a number; the lamp starts its cycle lit", gameObject().path(), phase);
+    phase = 0;
+  }
 }
 
 void FlashingLight::lateUpdate() {
