@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  if (!SceneManager::loadSceneImmediately(scene)) {
+  bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
+  if (!loaded) {
     process.stop();
     return 2;
   }

@@ -1,5 +1,6 @@
 #include "platform/app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@ const char* const kUsage = R"(usage: precinct [options]
   --content DIR          game content (default: the content folder beside the program or its source)
   --seed N               seed of the game's random numbers, a whole number from 0 (default 0)
   --scene N              build index to start in, a whole number from 0 (default 0)
+  --scene-file FILE      start in this scene file instead (a developer's look at a scene)
   --now ISO-8601         set the wall clock, e.g. 2026-12-22T10:00:00Z (1970 to 2261)
   --screen WxH@DPI       screen size and density, e.g. 1920x1080@480 (headless default)
   --quit-after SECONDS   end the run after this many real seconds
@@ -105,6 +107,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
       auto scene = wholeNumber<int>(v, std::numeric_limits<int>::max());
       if (!scene) throw UsageError("--scene needs a build index (a whole number from 0), not '" + v + "'");
       c.scene = *scene;
+    } else if (a == "--scene-file") {
+      c.sceneFile = value();
+      if (c.sceneFile.empty()) throw UsageError("--scene-file needs a scene file, not ''");
     } else if (a == "--now") {
       std::string v = value();
       try {
@@ -125,6 +130,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
     } else {
       throw UsageError("unknown option '" + a + "'");
     }
+  }
+  if (!c.sceneFile.empty()) {
+    auto given = [&](std::string_view flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
+    if (given("--scene")) throw UsageError("--scene-file and --scene both say where to start; give one");
+    if (!c.script.empty()) throw UsageError("--scene-file does not go with --script (a script boots its own scenes)");
   }
   return c;
 }

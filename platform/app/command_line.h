@@ -20,6 +20,7 @@ struct CommandLine {
   bool fullscreen = false;
   std::string script;
   int scene = 0;
+  std::string sceneFile;  // start in this scene file instead of build index `scene`
   double quitAfter = -1;  // seconds; below 0 when not given
   double screenshotAt = -1;
   std::string screenshotFile;

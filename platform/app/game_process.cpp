@@ -9,6 +9,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scene_manager.h"
 #include "platform/scene_file/scene_loader.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,26 @@ void GameProcess::stop() {
   engine_.reset();
   log::closeFile();
   WallClock::set(wall);
+}
+
+bool loadSceneFileImmediately(const std::string& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    std::string why = ec && ec != std::errc::no_such_file_or_directory ? "cannot be read: " + ec.message()
+                      : fs::exists(file, ec)                                  ? std::string("is not a file")
+                                                                              : std::string("is missing");
+    log::errorf("the scene file {} {}", file, why);
+    return false;
+  }
+  fs::path path = fs::weakly_canonical(fs::absolute(file), ec);
+  if (ec) path = fs::absolute(file);
+  std::vector<BuildEntry>& build = Engine::current().scenes().build;
+  for (std::size_t i = 0; i < build.size(); ++i) {
+    std::error_code same;
+    if (!build[i].file.empty() && fs::equivalent(build[i].file, path, same)) return SceneManager::loadSceneImmediately(static_cast<int>(i));
+  }
+  build.push_back({path.stem().string(), path.string(), {}});
+  return SceneManager::loadSceneImmediately(static_cast<int>(build.size()) - 1);
 }
 
 std::string defaultContentDir(const char* argv0) {

@@ -37,6 +37,12 @@ class GameProcess {
   std::unique_ptr<Engine> engine_;
 };
 
+// Starts in a scene file that need not be in the build (a developer's look at a scene, such as
+// the city): the file joins the end of the build list under its file name, so the shipped
+// scenes keep their build indices, and loads now. A file already in the build loads under its
+// own index. False, with the reason logged, when the file is missing or does not load.
+bool loadSceneFileImmediately(const std::string& file);
+
 // Where the shipped content is when no --content is given: beside the executable, or the
 // source tree the build came from.
 std::string defaultContentDir(const char* argv0);

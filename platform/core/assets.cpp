@@ -1,5 +1,6 @@
 #include "platform/core/assets.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/log.h"
@@ -15,6 +16,7 @@ struct Table {
   std::map<std::string, std::unique_ptr<Material>, std::less<>> materials;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
   std::string contentDir;
+  std::vector<std::string> problems;
 };
 
 Table& table() {
@@ -51,6 +53,72 @@ Colour readColour(const std::string& file, const YAML::Node& n, Colour fallback)
   }
 }
 
+std::string markText(const std::string& file, const YAML::Mark& m) {
+  return file + ":" + std::to_string(m.line + 1) + ":" + std::to_string(m.column + 1);
+}
+
+// A material field that cannot be read is reported with its place and the material keeps its
+// fallback: a wrong look costs less than a level that does not start.
+void materialProblem(const std::string& file, const YAML::Node& n, const std::string& material, const char* field,
+                     const std::string& what) {
+  std::string line = markText(file, n.Mark()) + ": material " + material + ", field " + field + ": " + what;
+  log::errorf("{}", line);
+  table().problems.push_back(line);
+}
+
+std::string readTextureName(const std::string& file, const YAML::Node& entry, const std::string& material, const char* field,
+                            std::string& at) {
+  YAML::Node n = entry[field];
+  if (!n) return "";
+  if (!n.IsScalar() || n.Scalar().empty()) {
+    materialProblem(file, n, material, field, "expected a texture name, drawing without it");
+    return "";
+  }
+  const std::string& name = n.Scalar();
+  // Names only: a texture is a file the texture tool writes, never a path out of its folder.
+  if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+    materialProblem(file, n, material, field, "'" + name + "' is not a texture name (no folders), drawing without it");
+    return "";
+  }
+  at = markText(file, n.Mark());
+  return name;
+}
+
+vec2 readPair(const std::string& file, const YAML::Node& entry, const std::string& material, const char* field, vec2 fallback) {
+  YAML::Node n = entry[field];
+  if (!n) return fallback;
+  try {
+    if (n.IsScalar()) {
+      float f = n.as<float>();
+      if (f > 0) return {f, f};
+    } else if (n.IsSequence() && n.size() == 2) {
+      vec2 v{n[0].as<float>(), n[1].as<float>()};
+      if (v.x > 0 && v.y > 0) return v;
+    }
+  } catch (const YAML::Exception&) {
+  }
+  materialProblem(file, n, material, field, "expected a number above 0 or [x, y] above 0, using the default");
+  return fallback;
+}
+
+Colour readMaterialColour(const std::string& file, const YAML::Node& entry, const std::string& material, const char* field,
+                          Colour fallback) {
+  YAML::Node n = entry[field];
+  if (!n) return fallback;
+  struct NoRefs final : LoadContext {
+    void deferReference(const YAML::Node&, RefBinder) override {}
+    const void* asset(std::string_view, std::string_view, const YAML::Node&) override { return nullptr; }
+  } ctx;
+  try {
+    Colour c;
+    FieldTraits<Colour>::load(c, n, ctx);
+    return c;
+  } catch (const FieldError& e) {
+    materialProblem(file, n, material, field, std::string(e.what()) + ", using the fallback colour");
+    return fallback;
+  }
+}
+
 }  // namespace
 
 void Assets::clear() {
@@ -59,6 +127,7 @@ void Assets::clear() {
   t.sprites.clear();
   t.materials.clear();
   t.templates.clear();
+  t.problems.clear();
 }
 
 void Assets::load(const std::string& contentDir) {
@@ -100,7 +169,26 @@ void Assets::load(const std::string& contentDir) {
     for (auto it : root["materials"]) {
       Material m;
       m.name = it.first.Scalar();
-      m.colour = readColour(file, it.second, m.colour);
+      if (!it.second.IsMap()) {
+        materialProblem(file, it.second, m.name, "(entry)", "expected a map of fields, drawing it white");
+        addMaterial(std::move(m));
+        continue;
+      }
+      // Grey when the colour cannot be read: plainly wrong on screen, never invisible.
+      m.colour = readMaterialColour(file, it.second, m.name, "colour", it.second["colour"] ? Colour{0.5f, 0.5f, 0.5f, 1} : m.colour);
+      m.texture = readTextureName(file, it.second, m.name, "texture", m.textureAt);
+      m.emissive = readMaterialColour(file, it.second, m.name, "emissive", m.emissive);
+      m.emissiveTexture = readTextureName(file, it.second, m.name, "emissiveTexture", m.emissiveTextureAt);
+      // An emissive map alone lights its texels white.
+      if (!m.emissiveTexture.empty() && !it.second["emissive"]) m.emissive = {1, 1, 1, 1};
+      m.tiling = readPair(file, it.second, m.name, "tiling", m.tiling);
+      m.tileSize = readPair(file, it.second, m.name, "tileSize", m.tileSize);
+      for (auto field : it.second) {
+        static const char* known[] = {"colour", "texture", "emissive", "emissiveTexture", "tiling", "tileSize"};
+        std::string key = field.first.Scalar();
+        if (std::find(std::begin(known), std::end(known), key) == std::end(known))
+          materialProblem(file, field.first, m.name, key.c_str(), "unknown field (known: colour, texture, emissive, emissiveTexture, tiling, tileSize)");
+      }
       addMaterial(std::move(m));
     }
   }
@@ -162,5 +250,6 @@ const std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& Assets::cl
 const std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& Assets::sprites() { return table().sprites; }
 const std::map<std::string, std::unique_ptr<Template>, std::less<>>& Assets::templates() { return table().templates; }
 const std::string& Assets::contentDir() { return table().contentDir; }
+const std::vector<std::string>& Assets::problems() { return table().problems; }
 
 }  // namespace platform

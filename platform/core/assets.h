@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/reflection.h"
@@ -31,9 +32,21 @@ struct Sprite {
   std::string glyph;  // for shape glyph: the text drawn (DejaVu covers ★ ✓ ◄ ►)
 };
 
+// A surface look. The colour tints the base texture (or is the surface colour without one); the
+// emissive colour, times the emissive texture where there is one, shines without light (lit
+// windows). Texture names are PNG files the texture tool writes ("brick" -> brick.png). UVs repeat
+// `tiling` times across each face, or every `tileSize` metres (x, y) when that is set, so a facade
+// or a road keeps its texel size on boxes of any size.
 struct Material {
   std::string name;
   Colour colour{1, 1, 1, 1};
+  std::string texture;
+  Colour emissive{0, 0, 0, 1};
+  std::string emissiveTexture;
+  vec2 tiling{1, 1};
+  vec2 tileSize{0, 0};
+  // Where each texture was named ("content/assets.yaml:40:12"), for reports about its file.
+  std::string textureAt, emissiveTextureAt;
 };
 
 // An object tree kept as parsed scene-file data; instantiate() builds a fresh copy each time.
@@ -109,6 +122,9 @@ class Assets {
   static const std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& sprites();
   static const std::map<std::string, std::unique_ptr<Template>, std::less<>>& templates();
   static const std::string& contentDir();
+  // Material and texture problems found by load() that it reported and went on past (each
+  // "file:line:column: what"); the drawing falls back to a plain colour for them.
+  static const std::vector<std::string>& problems();
 };
 
 }  // namespace platform

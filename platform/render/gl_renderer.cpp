@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -18,13 +20,14 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/static_batches.h"
+#include "platform/render/sun_shadow.h"
+#include "platform/render/texture_image.h"
 
 namespace platform {
 namespace {
 
 // Shader bodies are written once for both GLSL 3.30 and GLSL ES 3.00; only the header differs.
-// Lighting and fog per vertex: the meshes are flat-coloured primitives, and a fragment shader
-// that only writes its input keeps the per-pixel cost (what a software rasteriser pays for) low.
 const char* kFogFunction = R"(
 uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // enabled, start, end
@@ -37,30 +40,131 @@ float fogKeep(vec3 world) {
 }
 )";
 
+// Meshes drawn one by one: the model matrix, tint, emissive colour and UV rule per instance.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColour;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aUSpan;
+layout(location = 4) in vec3 aVSpan;
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
+layout(location = 9) in vec4 aColour;
+layout(location = 10) in vec4 aEmissive;
+layout(location = 11) in vec4 aUvRule;  // tiling x, y; tile size x, y in metres (0: use tiling)
+layout(location = 12) in float aLayer;  // texture-array layer
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+out vec3 vEmissive;
+out vec3 vShadow;
+flat out float vLayer;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec3 scale = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+  // Inverse-transpose of rotation*scale without a matrix inverse: divide by the squared scale.
+  vec3 n = normalize(mat3(model) * (aNormal / max(scale * scale, vec3(1e-8))));
+  vec4 world = model * vec4(aPosition, 1.0);
+  vec2 metres = vec2(dot(aUSpan, scale), dot(aVSpan, scale));
+  vUv = aUv * (aUvRule.z > 0.0 ? metres / aUvRule.zw : aUvRule.xy);
+  vWorld = world.xyz;
+  vNormal = n;
+  vTint = aColour;
+  vEmissive = aEmissive.rgb;
+  vLayer = aLayer;
+  // Pushed off the surface along its normal so a face does not shadow itself.
+  vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Static batches: world-space vertices with their UVs, tint, emissive colour and texture layers.
+const char* kBatchVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aTint;
+layout(location = 4) in vec4 aEmissive;
+layout(location = 5) in float aLayer;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+out vec3 vEmissive;
+out vec3 vShadow;
+flat out float vLayer;
+void main() {
+  vWorld = aPosition;
+  vNormal = aNormal;
+  vUv = aUv;
+  vTint = aTint;
+  vEmissive = aEmissive.rgb;
+  vLayer = aLayer;
+  vShadow = (uShadowMatrix * vec4(aPosition + aNormal * uShadowOffset, 1.0)).xyz;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+in vec3 vEmissive;
+in vec3 vShadow;
+flat in float vLayer;
+uniform mediump sampler2DArray uTextures;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec4 uShadow;  // on, texel (0..1 units), fade start, fade end (metres from the camera)
 uniform vec3 uLightDirection;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
-out vec4 vColour;
+out vec4 fragColour;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  // Inverse-transpose of rotation*scale without a matrix inverse: divide by the squared scale.
-  vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-  vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
-  vec4 world = model * vec4(aPosition, 1.0);
-  float lit = max(dot(n, -uLightDirection), 0.0);
-  vec3 colour = aColour.rgb * (uAmbient + uLightColour * lit);
-  vColour = vec4(mix(uFogColour, colour, fogKeep(world.xyz)), aColour.a);
-  gl_Position = uViewProjection * world;
+  // One read per pixel: the texel's alpha is the emissive map.
+  vec4 texel = texture(uTextures, vec3(vUv, vLayer));
+  vec3 base = texel.rgb * vTint.rgb;
+  float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  float d = length(vWorld - uCameraPosition);
+  if (uShadow.x > 0.5 && lit > 0.0 && d < uShadow.w) {
+    // One filtered comparison: the four nearest texels compared and blended (a soft edge a
+    // texel wide). Each further tap cost more than the whole shadow pass on a software rasteriser.
+    float s = texture(uShadowMap, vShadow);
+    lit *= mix(s, 1.0, clamp((d - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0));
+  }
+  vec3 colour = base * (uAmbient + uLightColour * lit) + vEmissive * texel.a;
+  float keep = uFog.x < 0.5 ? 1.0 : clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
+  fragColour = vec4(mix(uFogColour, colour, keep), vTint.a);
 }
+)";
+
+const char* kDepthMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
+)";
+
+const char* kDepthBatchVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
+)";
+
+const char* kDepthFragment = R"(
+void main() {}
 )";
 
 const char* kFlatFragment = R"(
@@ -122,6 +226,18 @@ struct Program {
   std::array<GLint, 16> uniforms{};
 };
 
+// Uniform slots of the two lit programs (mesh and batch), in the order init() names them.
+enum LitUniform {
+  kViewProjection, kCameraPosition, kFogParams, kFogColour, kLightDirection, kLightColour, kAmbient,
+  kShadowMatrix, kShadowOffset, kShadowParams, kTextures, kShadowMap
+};
+
+// Every material look is one layer of a single array of this size, so a batch or an instanced
+// draw can mix materials freely; smaller images are scaled up (nearest texel) to fit. A layer's
+// colour is the base map (white without one) and its alpha the emissive map (1 without one, so
+// an emissive colour alone lights the whole surface).
+constexpr int kLayerSize = 256;
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
@@ -132,11 +248,27 @@ struct GpuMesh {
 struct Instance {
   float model[16];
   float colour[4];
+  float emissive[4];
+  float uvRule[4];
+  float layer;
 };
 
 struct UnlitVertex {
   float x, y, z;
   float r, g, b, a;
+};
+
+// The texture-array layer a material draws with (layer 0, plain white, for no maps).
+struct Look {
+  float layer = 0;
+};
+
+struct GpuBatch {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0, castingIndexCount = 0;
+  vec3 boundsMin{0}, boundsMax{0};
+  int layerBit = 1;
+  float depth = 0;  // distance of its centre from the current camera
 };
 
 vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }
@@ -149,32 +281,76 @@ std::array<vec4, 6> frustumPlanes(const mat4& m) {
   return p;
 }
 
+bool sphereInside(const std::array<vec4, 6>& planes, const vec3& centre, float radius) {
+  for (const vec4& p : planes)
+    if (glm::dot(vec3(p), centre) + p.w < -radius) return false;
+  return true;
+}
+
+bool boxInside(const std::array<vec4, 6>& planes, const vec3& min, const vec3& max) {
+  for (const vec4& p : planes) {
+    vec3 far(p.x > 0 ? max.x : min.x, p.y > 0 ? max.y : min.y, p.z > 0 ? max.z : min.z);
+    if (glm::dot(vec3(p), far) + p.w < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
   bool es = false;
-  Program mesh, unlit, sky;
+  Program mesh, batch, depthMesh, depthBatch, unlit, sky;
   std::array<GpuMesh, 2 * kPrimitiveMeshCount> meshes;  // each kind, then its coarse form
   GLuint instanceBuffer = 0;
   GLsizeiptr instanceCapacity = 0;
   GLuint unlitVao = 0, unlitBuffer = 0;
   GLsizeiptr unlitCapacity = 0;
   GLuint skyVao = 0;
+  GLuint textureArray = 0;
+  int layerCapacity = 0;       // layers the array holds on the GPU
+  std::size_t layersUploaded = 0;
+  std::vector<std::vector<uint8_t>> layerPixels;  // every layer, kept to grow the array
+  GLuint shadowTexture = 0, shadowFramebuffer = 0;
+  int shadowSize = 0;
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
+
+  // Texture-array layer by file; 0 for a file that could not be used (reported once). And the
+  // layers that join a base map with an emissive map, by the two.
+  std::map<std::string, int, std::less<>> textures;
+  std::map<std::pair<int, int>, int> joinedLayers;
+  std::vector<std::string> textureProblems;
+  struct MaterialLook {
+    std::string texture, emissiveTexture;
+    Look look;
+  };
+  std::map<const Material*, MaterialLook> materialLooks;
+
+  bool batching = true;
+  float cellSize = 48;
+  uint64_t staticSignature = 0;
+  int staticPieces = 0;
+  int staticMerges = 0;
+  std::vector<GpuBatch> batches;
+  std::vector<GpuBatch*> batchOrder;
+
   // Kept between frames: large per-frame allocations cost page faults on every frame.
   struct Item {
     MeshRenderer* renderer;
     mat4 model;
     vec3 centre;
     float radius;
+    const Material* material;
     Colour colour;
+    Look look;
     int layerBit;
+    bool castShadows;
     float depth;  // distance along the current camera's view, for ordering
     int batch;    // mesh kind, plus kPrimitiveMeshCount for the coarse form
   };
   std::vector<Item> items;
   std::vector<const Item*> order;
+  std::vector<const Item*> casters;
 
   ~Impl() {
     for (auto& m : meshes) {
@@ -182,11 +358,15 @@ struct GlRenderer::Impl {
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ibo);
     }
+    clearBatches();
+    glDeleteTextures(1, &textureArray);
+    glDeleteTextures(1, &shadowTexture);
+    glDeleteFramebuffers(1, &shadowFramebuffer);
     glDeleteBuffers(1, &instanceBuffer);
     glDeleteVertexArrays(1, &unlitVao);
     glDeleteBuffers(1, &unlitBuffer);
     glDeleteVertexArrays(1, &skyVao);
-    for (Program* p : {&mesh, &unlit, &sky}) glDeleteProgram(p->id);
+    for (Program* p : {&mesh, &batch, &depthMesh, &depthBatch, &unlit, &sky}) glDeleteProgram(p->id);
   }
 
   bool link(Program& p, const std::string& vs, const std::string& fs, std::initializer_list<const char*> uniforms,
@@ -210,10 +390,15 @@ struct GlRenderer::Impl {
       glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
                    GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offset));
+      };
+      attribute(0, 3, offsetof(MeshVertex, position));
+      attribute(1, 3, offsetof(MeshVertex, normal));
+      attribute(2, 2, offsetof(MeshVertex, uv));
+      attribute(3, 3, offsetof(MeshVertex, uSpan));
+      attribute(4, 3, offsetof(MeshVertex, vSpan));
       glGenBuffers(1, &m.ibo);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(unsigned short)),
@@ -222,7 +407,7 @@ struct GlRenderer::Impl {
       m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
       m.radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      for (GLuint a = 2; a <= 6; ++a) {
+      for (GLuint a = 5; a <= 12; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
       }
@@ -237,30 +422,213 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex), reinterpret_cast<void*>(3 * sizeof(float)));
     glGenVertexArrays(1, &skyVao);
     glBindVertexArray(0);
+
+    glGenTextures(1, &textureArray);
+    layerPixels.emplace_back(static_cast<std::size_t>(kLayerSize) * kLayerSize * 4, uint8_t{255});  // layer 0: white
+    syncTextureArray();
+
+    glGenTextures(1, &shadowTexture);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    resizeShadowMap(1);
+  }
+
+  void resizeShadowMap(int size) {
+    if (size == shadowSize) return;
+    shadowSize = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    // The map starts as "nothing casts": depth 1 everywhere.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  }
+
+  // --- textures ---
+
+  // The array layer of a texture, loading it on first use; 0 (white) when there is none or it
+  // cannot be read.
+  int textureLayer(const std::string& name, const std::string& where, const std::string& material, const char* field) {
+    if (name.empty()) return 0;
+    std::string file = (std::filesystem::path(textureDirectory()) / (name + ".png")).string();
+    auto it = textures.find(file);
+    if (it != textures.end()) return it->second;
+    Image image;
+    std::string error;
+    int layer = 0;
+    if (!decodeImage(file, image, error)) {
+      std::string problem = (where.empty() ? "" : where + ": ") + "material " + material + ", field " + field + ": cannot read " +
+                            file + " (" + error + "); drawing its colour instead";
+      log::errorf("{}", problem);
+      textureProblems.push_back(problem);
+    } else {
+      // Scaled to the layer size, and flipped: images run top row first, the meshes' v upwards.
+      std::vector<uint8_t> pixels(static_cast<std::size_t>(kLayerSize) * kLayerSize * 4);
+      for (int y = 0; y < kLayerSize; ++y) {
+        int sy = image.height - 1 - y * image.height / kLayerSize;
+        for (int x = 0; x < kLayerSize; ++x) {
+          int sx = x * image.width / kLayerSize;
+          std::copy_n(&image.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(sx)) * 4], 3,
+                      &pixels[(static_cast<std::size_t>(y) * kLayerSize + static_cast<std::size_t>(x)) * 4]);
+          pixels[(static_cast<std::size_t>(y) * kLayerSize + static_cast<std::size_t>(x)) * 4 + 3] = 255;
+        }
+      }
+      layer = static_cast<int>(layerPixels.size());
+      layerPixels.push_back(std::move(pixels));
+    }
+    textures.emplace(file, layer);
+    return layer;
+  }
+
+  // Sends layers loaded since the last call to the GPU, growing the array when it is full.
+  void syncTextureArray() {
+    if (layersUploaded == layerPixels.size()) return;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (static_cast<int>(layerPixels.size()) > layerCapacity) {
+      layerCapacity = std::max(16, layerCapacity * 2);
+      while (layerCapacity < static_cast<int>(layerPixels.size())) layerCapacity *= 2;
+      glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerSize, kLayerSize, layerCapacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      // Nearest mip level: a software rasteriser pays for every extra texel read.
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      layersUploaded = 0;
+    }
+    for (std::size_t i = layersUploaded; i < layerPixels.size(); ++i)
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), kLayerSize, kLayerSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      layerPixels[i].data());
+    layersUploaded = layerPixels.size();
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  }
+
+  Look lookOf(const Material* m) {
+    if (!m || (m->texture.empty() && m->emissiveTexture.empty())) return {};
+    auto it = materialLooks.find(m);
+    if (it != materialLooks.end() && it->second.texture == m->texture && it->second.emissiveTexture == m->emissiveTexture)
+      return it->second.look;
+    int base = textureLayer(m->texture, m->textureAt, m->name, "texture");
+    int glow = m->emissiveTexture.empty() ? 0 : textureLayer(m->emissiveTexture, m->emissiveTextureAt, m->name, "emissiveTexture");
+    Look look{static_cast<float>(base)};
+    if (glow > 0) {
+      // The base map's colour with the emissive map's brightness in alpha.
+      auto [it, added] = joinedLayers.try_emplace({base, glow}, static_cast<int>(layerPixels.size()));
+      if (added) {
+        std::vector<uint8_t> pixels = layerPixels[static_cast<std::size_t>(base)];
+        const std::vector<uint8_t>& g = layerPixels[static_cast<std::size_t>(glow)];
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = std::max({g[i], g[i + 1], g[i + 2]});
+        layerPixels.push_back(std::move(pixels));
+      }
+      look.layer = static_cast<float>(it->second);
+    }
+    materialLooks[m] = {m->texture, m->emissiveTexture, look};
+    return look;
+  }
+
+  // --- static batches ---
+
+  void clearBatches() {
+    for (GpuBatch& b : batches) {
+      glDeleteVertexArrays(1, &b.vao);
+      glDeleteBuffers(1, &b.vbo);
+      glDeleteBuffers(1, &b.ibo);
+    }
+    batches.clear();
+  }
+
+  void rebuildBatches(const std::vector<MeshRenderer*>& statics) {
+    clearBatches();
+    std::vector<StaticPiece> pieces;
+    pieces.reserve(statics.size());
+    for (MeshRenderer* r : statics) {
+      Look look = lookOf(r->material().get());
+      pieces.push_back({r->mesh, r->transform().localToWorldMatrix(), r->material().get(), std::clamp(r->gameObject().layer(), 0, 31),
+                        r->castShadows, look.layer});
+    }
+    staticPieces = static_cast<int>(pieces.size());
+    ++staticMerges;
+    for (StaticBatch& sb : buildStaticBatches(pieces, cellSize)) {
+      GpuBatch b;
+      b.indexCount = static_cast<GLsizei>(sb.indices.size());
+      b.boundsMin = sb.boundsMin;
+      b.boundsMax = sb.boundsMax;
+      b.layerBit = 1 << sb.layer;
+      b.castingIndexCount = static_cast<GLsizei>(sb.castingIndices);
+      glGenVertexArrays(1, &b.vao);
+      glBindVertexArray(b.vao);
+      glGenBuffers(1, &b.vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sb.vertices.size() * sizeof(BatchVertex)), sb.vertices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, tint)));
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, emissive)));
+      glEnableVertexAttribArray(5);
+      glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, layer)));
+      glGenBuffers(1, &b.ibo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sb.indices.size() * sizeof(uint32_t)), sb.indices.data(), GL_STATIC_DRAW);
+      batches.push_back(b);
+    }
+    glBindVertexArray(0);
+  }
+
+  // --- instances ---
+
+  static Instance instanceOf(const Item& it, float alpha) {
+    Instance in;
+    std::copy_n(glm::value_ptr(it.model), 16, in.model);
+    in.colour[0] = it.colour.r, in.colour[1] = it.colour.g, in.colour[2] = it.colour.b, in.colour[3] = alpha;
+    Colour e = it.material ? it.material->emissive : Colour{0, 0, 0, 1};
+    in.emissive[0] = e.r, in.emissive[1] = e.g, in.emissive[2] = e.b, in.emissive[3] = 1;
+    vec2 tiling = it.material ? it.material->tiling : vec2(1), tile = it.material ? it.material->tileSize : vec2(0);
+    in.uvRule[0] = tiling.x, in.uvRule[1] = tiling.y, in.uvRule[2] = tile.x > 0 && tile.y > 0 ? tile.x : 0, in.uvRule[3] = tile.y;
+    in.layer = it.look.layer;
+    return in;
   }
 
   // Points mesh `k`'s instance attributes at `first` in the instance buffer (ES 3.0 has no
   // base-instance draws, so each batch re-points them).
-  void drawInstances(int k, std::size_t first, std::size_t count, FrameStats& stats) {
+  void drawInstances(int k, std::size_t first, std::size_t count, int& drawCalls) {
     if (count == 0) return;
     GpuMesh& m = meshes[static_cast<std::size_t>(k)];
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     auto base = static_cast<uintptr_t>(first * sizeof(Instance));
     for (GLuint col = 0; col < 4; ++col)
-      glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+      glVertexAttribPointer(5 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvRule)));
+    glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, layer)));
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
-    ++stats.drawCalls;
+    ++drawCalls;
   }
 
   void uploadInstances() {
     auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(Instance));
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    if (bytes > instanceCapacity) {
-      instanceCapacity = std::max<GLsizeiptr>(bytes, instanceCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
-    }
+    // A fresh store each upload: the draws that read the last one need not finish first.
+    instanceCapacity = std::max<GLsizeiptr>(bytes, instanceCapacity);
+    glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(instanceCapacity, 1), nullptr, GL_STREAM_DRAW);
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
   }
 
@@ -294,6 +662,22 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::setBatchCellSize(float metres) {
+  if (impl_ && impl_->cellSize != metres) {
+    impl_->cellSize = metres;
+    impl_->staticSignature = 0;  // merge again with the new cells
+  }
+}
+
+void GlRenderer::setStaticBatching(bool on) {
+  if (impl_) impl_->batching = on;
+}
+
+const std::vector<std::string>& GlRenderer::textureProblems() const {
+  static const std::vector<std::string> none;
+  return impl_ ? impl_->textureProblems : none;
+}
+
 bool GlRenderer::init() {
   impl_ = std::make_unique<Impl>();
   impl_->es = !epoxy_is_desktop_gl();
@@ -304,8 +688,13 @@ bool GlRenderer::init() {
     return false;
   }
   std::string fog = kFogFunction;
-  if (!impl_->link(impl_->mesh, fog + kMeshVertex, kFlatFragment,
-                   {"uViewProjection", "uCameraPosition", "uFog", "uFogColour", "uLightDirection", "uLightColour", "uAmbient"}, error_) ||
+  std::initializer_list<const char*> lit = {"uViewProjection", "uCameraPosition", "uFog",         "uFogColour",   "uLightDirection",
+                                            "uLightColour",    "uAmbient",        "uShadowMatrix", "uShadowOffset", "uShadow",
+                                            "uTextures",       "uShadowMap"};
+  if (!impl_->link(impl_->mesh, kMeshVertex, fog + kLitFragment, lit, error_) ||
+      !impl_->link(impl_->batch, kBatchVertex, fog + kLitFragment, lit, error_) ||
+      !impl_->link(impl_->depthMesh, kDepthMeshVertex, kDepthFragment, {"uViewProjection"}, error_) ||
+      !impl_->link(impl_->depthBatch, kDepthBatchVertex, kDepthFragment, {"uViewProjection"}, error_) ||
       !impl_->link(impl_->unlit, fog + kUnlitVertex, kFlatFragment, {"uViewProjection", "uCameraPosition", "uFog", "uFogColour"},
                    error_) ||
       !impl_->link(impl_->sky, kSkyVertex, kSkyFragment,
@@ -313,6 +702,12 @@ bool GlRenderer::init() {
     impl_.reset();
     return false;
   }
+  for (Program* p : {&impl_->mesh, &impl_->batch}) {
+    glUseProgram(p->id);
+    glUniform1i(p->uniforms[kTextures], 0);
+    glUniform1i(p->uniforms[kShadowMap], 2);
+  }
+  glUseProgram(0);
   impl_->uploadMeshes();
   return true;
 }
@@ -321,6 +716,8 @@ void GlRenderer::render(int width, int height) {
   stats_ = {};
   if (!impl_) return;
   Impl& g = *impl_;
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -332,9 +729,30 @@ void GlRenderer::render(int width, int height) {
     if (c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-  std::vector<MeshRenderer*> renderers;
-  for (MeshRenderer* r : findObjectsOfType<MeshRenderer>())
-    if (r->isActiveAndEnabled()) renderers.push_back(r);
+  // Static opaque renderers go to the batches; the set is merged again whenever it changes.
+  std::vector<MeshRenderer*> renderers, statics;
+  uint64_t signature = 1469598103934665603ull;
+  auto mix = [&signature](uint64_t v) { signature = (signature ^ v) * 1099511628211ull; };
+  for (MeshRenderer* r : findObjectsOfType<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    if (g.batching && r->isStatic && r->drawColour().a >= 0.999f) {
+      statics.push_back(r);
+      mix(r->instanceId());
+      mix(reinterpret_cast<uintptr_t>(r->material().get()));
+      mix(static_cast<uint64_t>(r->mesh) | static_cast<uint64_t>(r->gameObject().layer()) << 8 | (r->castShadows ? 1ull << 16 : 0));
+    } else {
+      renderers.push_back(r);
+    }
+  }
+  if (statics.empty()) signature = 0;
+  if (signature != g.staticSignature) {
+    g.rebuildBatches(statics);
+    g.staticSignature = signature;
+  }
+  stats_.staticBatches = static_cast<int>(g.batches.size());
+  stats_.staticPieces = g.staticPieces;
+  stats_.staticMerges = g.staticMerges;
+
   std::vector<LineRenderer*> lines;
   for (LineRenderer* l : findObjectsOfType<LineRenderer>())
     if (l->isActiveAndEnabled() && l->positionCount() >= 2) lines.push_back(l);
@@ -351,15 +769,19 @@ void GlRenderer::render(int width, int height) {
     const GpuMesh& m = g.meshes[static_cast<std::size_t>(r->mesh)];
     float scale = std::max({glm::length(vec3(model[0])), glm::length(vec3(model[1])), glm::length(vec3(model[2]))});
     int layer = std::clamp(r->gameObject().layer(), 0, 31);
-    items.push_back({r, model, vec3(model * vec4(m.centre, 1)), m.radius * scale, r->drawColour(), 1 << layer, 0, 0});
+    const Material* material = r->material().get();
+    items.push_back({r, model, vec3(model * vec4(m.centre, 1)), m.radius * scale, material, r->drawColour(), g.lookOf(material),
+                     1 << layer, r->castShadows, 0, 0});
   }
 
   Light* sun = Light::sun();
   vec3 lightDirection = sun ? glm::normalize(sun->direction()) : glm::normalize(vec3(0.3f, -1, 0.4f));
   vec3 lightColour = sun ? rgb(sun->colour) * sun->intensity : vec3(0);
+  bool shadowsOn = RenderSettings::shadows && sun && sun->intensity > 0;
+  SunShadowView shadow;
+  bool haveShadow = false;
+  float fogEnd = RenderSettings::fog ? RenderSettings::fogEndDistance : INFINITY;
 
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // meshes are wound for the game's left-handed axes; the view mirrors Z
 
   for (Camera* cam : cameras) {
@@ -367,17 +789,78 @@ void GlRenderer::render(int width, int height) {
     const vec4& r = cam->viewportRect;
     int vx = static_cast<int>(r.x * static_cast<float>(width)), vy = static_cast<int>(r.y * static_cast<float>(height));
     int vw = std::max(1, static_cast<int>(r.z * static_cast<float>(width))), vh = std::max(1, static_cast<int>(r.w * static_cast<float>(height)));
-    glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
 
     // The camera's aspect follows the framebuffer it draws to.
     float aspect = static_cast<float>(vw) / static_cast<float>(vh);
-    mat4 projection = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 0.01f, 179.0f)), aspect,
-                                       std::max(cam->nearClipPlane, 1e-4f), std::max(cam->farClipPlane, cam->nearClipPlane * 1.001f + 1e-4f));
+    float nearClip = std::max(cam->nearClipPlane, 1e-4f), farClip = std::max(cam->farClipPlane, cam->nearClipPlane * 1.001f + 1e-4f);
+    mat4 projection = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 0.01f, 179.0f)), aspect, nearClip, farClip);
     mat4 viewProjection = projection * cam->viewMatrix();
     vec3 eye = cam->transform().position();
+    int mask = cam->cullingMask;
 
+    // --- the sun's shadow map, over the near part of this camera's view ---
+    bool clearsColour = cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColour;
+    if (shadowsOn && (clearsColour || !haveShadow)) {
+      shadow = fitSunShadow(glm::inverse(viewProjection), nearClip, farClip, RenderSettings::shadowDistance, lightDirection,
+                            RenderSettings::shadowResolution);
+      haveShadow = true;
+      ++stats_.shadowMaps;
+      auto lightPlanes = frustumPlanes(shadow.viewProjection);
+      g.instances.clear();
+      g.casters.clear();
+      for (const Item& it : items)
+        if (it.castShadows && it.colour.a >= 0.999f && (mask & it.layerBit) && sphereInside(lightPlanes, it.centre, it.radius))
+          g.casters.push_back(&it);
+      std::sort(g.casters.begin(), g.casters.end(), [](const Item* a, const Item* b) { return a->renderer->mesh < b->renderer->mesh; });
+      for (const Item* it : g.casters) g.instances.push_back(Impl::instanceOf(*it, 1));
+      g.uploadInstances();
+
+      g.resizeShadowMap(RenderSettings::shadowResolution);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer);
+      glDisable(GL_SCISSOR_TEST);
+      glViewport(0, 0, g.shadowSize, g.shadowSize);
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glDisable(GL_BLEND);
+      // Only the faces turned away from the sun cast: half the depth to write, and a lit face
+      // can never shade itself. (The light's view has no mirror, so they are the ones wound
+      // clockwise on screen, the "front" faces of the camera's convention.) A plane or quad, with
+      // one face, casts no shadow.
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 3.0f);
+      glUseProgram(g.depthBatch.id);
+      glUniformMatrix4fv(g.depthBatch.uniforms[0], 1, GL_FALSE, glm::value_ptr(shadow.viewProjection));
+      for (GpuBatch& b : g.batches) {
+        if (b.castingIndexCount == 0 || !(mask & b.layerBit) || !boxInside(lightPlanes, b.boundsMin, b.boundsMax)) continue;
+        glBindVertexArray(b.vao);
+        glDrawElements(GL_TRIANGLES, b.castingIndexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        ++stats_.shadowDrawCalls;
+      }
+      glUseProgram(g.depthMesh.id);
+      glUniformMatrix4fv(g.depthMesh.uniforms[0], 1, GL_FALSE, glm::value_ptr(shadow.viewProjection));
+      for (std::size_t i = 0; i < g.casters.size();) {
+        std::size_t j = i;
+        while (j < g.casters.size() && g.casters[j]->renderer->mesh == g.casters[i]->renderer->mesh) ++j;
+        int before = stats_.drawCalls;
+        // Round meshes cast in their coarse form: a shadow's outline needs no more.
+        g.drawInstances(static_cast<int>(g.casters[i]->renderer->mesh) + kPrimitiveMeshCount, i, j - i, stats_.drawCalls);
+        stats_.shadowDrawCalls += stats_.drawCalls - before;
+        i = j;
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    }
+
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
     switch (cam->clearFlags) {
       case CameraClearFlags::Skybox:
@@ -395,16 +878,15 @@ void GlRenderer::render(int width, int height) {
 
     auto planes = frustumPlanes(viewProjection);
     auto visible = [&](const Item& it) {
-      if (!(cam->cullingMask & it.layerBit)) return false;
-      for (const vec4& p : planes)
-        if (glm::dot(vec3(p), it.centre) + p.w < -it.radius) return false;
-      return true;
+      if (!(mask & it.layerBit)) return false;
+      if (glm::length(it.centre - eye) - it.radius > fogEnd) return false;  // wholly in the fog
+      return sphereInside(planes, it.centre, it.radius);
     };
 
-    // Opaque: one instanced draw per primitive kind, nearest first so the depth test rejects
-    // hidden pixels before they are shaded (a large part of the cost on a software rasteriser).
+    // Opaque: one instanced draw per primitive kind, nearest first so the depth test
+    // rejects hidden pixels before they are shaded (a large part of the cost on a software
+    // rasteriser).
     g.instances.clear();
-    std::array<std::size_t, 2 * kPrimitiveMeshCount + 1> firsts{};
     std::vector<const Item*> transparent;
     vec3 viewAxis = cam->transform().forward();
     // Pixels per metre at one metre away; meshes under ~30 px across take the coarse form.
@@ -423,40 +905,68 @@ void GlRenderer::render(int width, int height) {
       if (a->batch != b->batch) return a->batch < b->batch;
       return a->depth < b->depth;
     });
-    std::size_t next = 0;
-    for (int k = 0; k < 2 * kPrimitiveMeshCount; ++k) {
-      firsts[static_cast<std::size_t>(k)] = g.instances.size();
-      for (; next < g.order.size() && g.order[next]->batch == k; ++next) {
-        const Item& it = *g.order[next];
-        Instance in;
-        std::copy_n(glm::value_ptr(it.model), 16, in.model);
-        in.colour[0] = it.colour.r, in.colour[1] = it.colour.g, in.colour[2] = it.colour.b, in.colour[3] = 1;
-        g.instances.push_back(in);
-      }
-    }
-    firsts[2 * kPrimitiveMeshCount] = g.instances.size();
+    for (const Item* it : g.order) g.instances.push_back(Impl::instanceOf(*it, 1));
     std::size_t transparentFirst = g.instances.size();
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
       return glm::dot(a->centre - eye, a->centre - eye) > glm::dot(b->centre - eye, b->centre - eye);
     });
-    for (const Item* it : transparent) {
-      Instance in;
-      std::copy_n(glm::value_ptr(it->model), 16, in.model);
-      in.colour[0] = it->colour.r, in.colour[1] = it->colour.g, in.colour[2] = it->colour.b, in.colour[3] = it->colour.a;
-      g.instances.push_back(in);
-    }
+    for (const Item* it : transparent) g.instances.push_back(Impl::instanceOf(*it, it->colour.a));
     g.uploadInstances();
     stats_.meshes += static_cast<int>(g.instances.size());
 
-    glUseProgram(g.mesh.id);
-    glUniformMatrix4fv(g.mesh.uniforms[0], 1, GL_FALSE, glm::value_ptr(viewProjection));
-    g.setFog(g.mesh, eye, 1);
-    glUniform3fv(g.mesh.uniforms[4], 1, glm::value_ptr(lightDirection));
-    glUniform3fv(g.mesh.uniforms[5], 1, glm::value_ptr(lightColour));
-    glUniform3fv(g.mesh.uniforms[6], 1, glm::value_ptr(rgb(RenderSettings::ambientLight)));
+    // Uniforms both lit programs share.
+    vec4 shadowParams(0);
+    if (haveShadow) {
+      float far = RenderSettings::shadowDistance;
+      shadowParams = vec4(1, 1.0f / static_cast<float>(g.shadowSize), far * 0.8f, far);
+    }
+    float shadowOffset = haveShadow ? shadow.texelSize * 1.5f : 0;
+    g.syncTextureArray();
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g.shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, g.textureArray);
+    for (Program* p : {&g.batch, &g.mesh}) {
+      glUseProgram(p->id);
+      glUniformMatrix4fv(p->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection));
+      g.setFog(*p, eye, kCameraPosition);
+      glUniform3fv(p->uniforms[kLightDirection], 1, glm::value_ptr(lightDirection));
+      glUniform3fv(p->uniforms[kLightColour], 1, glm::value_ptr(lightColour));
+      glUniform3fv(p->uniforms[kAmbient], 1, glm::value_ptr(rgb(RenderSettings::ambientLight)));
+      glUniformMatrix4fv(p->uniforms[kShadowMatrix], 1, GL_FALSE, glm::value_ptr(shadow.texture));
+      glUniform1f(p->uniforms[kShadowOffset], shadowOffset);
+      glUniform4fv(p->uniforms[kShadowParams], 1, glm::value_ptr(shadowParams));
+    }
     glDisable(GL_BLEND);
-    for (int k = 0; k < 2 * kPrimitiveMeshCount; ++k)
-      g.drawInstances(k, firsts[static_cast<std::size_t>(k)], firsts[static_cast<std::size_t>(k) + 1] - firsts[static_cast<std::size_t>(k)], stats_);
+
+    // Static batches in view, layer and fog, nearest first.
+    g.batchOrder.clear();
+    for (GpuBatch& b : g.batches) {
+      vec3 nearest = glm::clamp(eye, b.boundsMin, b.boundsMax);
+      if (!(mask & b.layerBit) || glm::length(nearest - eye) > fogEnd || !boxInside(planes, b.boundsMin, b.boundsMax)) {
+        ++stats_.batchesCulled;
+        continue;
+      }
+      b.depth = glm::length((b.boundsMin + b.boundsMax) * 0.5f - eye);
+      g.batchOrder.push_back(&b);
+    }
+    std::sort(g.batchOrder.begin(), g.batchOrder.end(), [](const GpuBatch* a, const GpuBatch* b) { return a->depth < b->depth; });
+
+    glUseProgram(g.batch.id);
+    for (const GpuBatch* b : g.batchOrder) {
+      glBindVertexArray(b->vao);
+      glDrawElements(GL_TRIANGLES, b->indexCount, GL_UNSIGNED_INT, nullptr);
+      ++stats_.drawCalls;
+      ++stats_.batchesDrawn;
+    }
+
+    glUseProgram(g.mesh.id);
+    for (std::size_t i = 0; i < g.order.size();) {
+      std::size_t j = i;
+      while (j < g.order.size() && g.order[j]->batch == g.order[i]->batch) ++j;
+      g.drawInstances(g.order[i]->batch, i, j - i, stats_.drawCalls);
+      i = j;
+    }
 
     if (cam->clearFlags == CameraClearFlags::Skybox) {
       // After the opaque meshes and at the far plane, so the depth test skips every pixel
@@ -482,15 +992,19 @@ void GlRenderer::render(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (std::size_t i = 0; i < transparent.size(); ++i)
-      g.drawInstances(static_cast<int>(transparent[i]->renderer->mesh), transparentFirst + i, 1, stats_);
+    if (!transparent.empty()) glUseProgram(g.mesh.id);
+    for (std::size_t i = 0; i < transparent.size(); ++i) {
+      g.drawInstances(static_cast<int>(transparent[i]->renderer->mesh), transparentFirst + i, 1, stats_.drawCalls);
+    }
+
+    // The world of this camera is complete here: debug drawing goes after this point.
 
     // Lines and particles: camera-facing ribbons and squares, unlit, blended.
     g.unlitVertices.clear();
     mat4 camWorld = cam->transform().localToWorldMatrix();
     vec3 camRight = glm::normalize(vec3(camWorld[0])), camUp = glm::normalize(vec3(camWorld[1]));
     for (LineRenderer* l : lines) {
-      if (!(cam->cullingMask & (1 << std::clamp(l->gameObject().layer(), 0, 31)))) continue;
+      if (!(mask & (1 << std::clamp(l->gameObject().layer(), 0, 31)))) continue;
       std::vector<vec3> pts = l->worldPoints();
       float total = 0;
       for (std::size_t i = 1; i < pts.size(); ++i) total += glm::length(pts[i] - pts[i - 1]);
@@ -511,7 +1025,7 @@ void GlRenderer::render(int width, int height) {
       ++stats_.lines;
     }
     for (ParticleEmitter* e : emitters) {
-      if (!(cam->cullingMask & (1 << std::clamp(e->gameObject().layer(), 0, 31)))) continue;
+      if (!(mask & (1 << std::clamp(e->gameObject().layer(), 0, 31)))) continue;
       for (const auto& p : e->particles()) {
         float h = e->sizeOf(p) * 0.5f;
         Colour c = e->colourOf(p);
@@ -536,6 +1050,7 @@ void GlRenderer::render(int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
   if (overlay_) overlay_(width, height);
 }
 

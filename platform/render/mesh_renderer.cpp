@@ -39,7 +39,11 @@ void MeshRenderer::worldBounds(vec3& min, vec3& max) const {
 }
 
 void MeshRenderer::describe(Describe<MeshRenderer>& d) {
-  d.field("mesh", &MeshRenderer::mesh).field("materials", &MeshRenderer::materials).method("setMaterialByName", &MeshRenderer::setMaterialByName);
+  d.field("mesh", &MeshRenderer::mesh)
+      .field("materials", &MeshRenderer::materials)
+      .field("static", &MeshRenderer::isStatic)
+      .field("castShadows", &MeshRenderer::castShadows)
+      .method("setMaterialByName", &MeshRenderer::setMaterialByName);
 }
 
 }  // namespace platform

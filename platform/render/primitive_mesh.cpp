@@ -10,8 +10,8 @@ constexpr float kPi = 3.14159265358979f;
 
 struct Builder {
   MeshData m;
-  unsigned short vertex(vec3 p, vec3 n) {
-    m.vertices.push_back({p, n});
+  unsigned short vertex(vec3 p, vec3 n, vec2 uv = vec2(0), vec3 uSpan = vec3(0), vec3 vSpan = vec3(0)) {
+    m.vertices.push_back({p, n, uv, uSpan, vSpan});
     return static_cast<unsigned short>(m.vertices.size() - 1);
   }
   // Emits a triangle so that it is clockwise seen from the side its outward normal points to.
@@ -21,8 +21,11 @@ struct Builder {
     if (glm::dot(glm::cross(pb - pa, pc - pa), outward) < 0) std::swap(b, c);
     m.indices.insert(m.indices.end(), {a, b, c});
   }
-  void quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 n) {
-    unsigned short ia = vertex(a, n), ib = vertex(b, n), ic = vertex(c, n), id = vertex(d, n);
+  // a, b, c, d take uv (0,0), (1,0), (1,1), (0,1); `u` and `v` are the unit axes they run along.
+  void quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 n, vec3 u, vec3 v) {
+    vec3 us = glm::abs(u), vs = glm::abs(v);
+    unsigned short ia = vertex(a, n, {0, 0}, us, vs), ib = vertex(b, n, {1, 0}, us, vs), ic = vertex(c, n, {1, 1}, us, vs),
+                   id = vertex(d, n, {0, 1}, us, vs);
     triangle(ia, ib, ic, n);
     triangle(ia, ic, id, n);
   }
@@ -38,30 +41,36 @@ struct Builder {
 
 MeshData box() {
   Builder b;
-  for (int axis = 0; axis < 3; ++axis)
-    for (float s : {-1.0f, 1.0f}) {
-      vec3 n(0);
-      n[axis] = s;
-      vec3 u(0), v(0);
-      u[(axis + 1) % 3] = 0.5f;
-      v[(axis + 2) % 3] = 0.5f;
-      vec3 c = n * 0.5f;
-      b.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
-    }
+  // Each face's u runs to the right of someone looking at it from outside (left-handed axes:
+  // right = up x forward) and v runs up; the top's v runs along +Z.
+  struct Face {
+    vec3 n, u, v;
+  };
+  const Face faces[] = {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+                        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  for (const Face& f : faces) {
+    vec3 c = f.n * 0.5f, u = f.u * 0.5f, v = f.v * 0.5f;
+    b.quad(c - u - v, c + u - v, c + u + v, c - u + v, f.n, f.u, f.v);
+  }
   return b.finish();
 }
 
 // A surface of revolution around Y: `profile` gives (radius, y) from bottom to top.
-MeshData lathe(const std::vector<vec2>& profile, const std::vector<vec2>& normals, int segments) {
+// u goes once round (the circumference of the unit-diameter mesh, pi, per unit of the X/Z
+// scale), v from the bottom to the top of the profile (`height` metres per unit of Y scale).
+MeshData lathe(const std::vector<vec2>& profile, const std::vector<vec2>& normals, int segments, float height) {
   Builder b;
   int rings = static_cast<int>(profile.size());
+  float bottom = profile.front().y, top = profile.back().y;
+  vec3 uSpan(kPi / 2, 0, kPi / 2), vSpan(0, height, 0);
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s <= segments; ++s) {
       float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
       vec3 dir(std::sin(a), 0, std::cos(a));
       vec3 p = dir * profile[r].x + vec3(0, profile[r].y, 0);
       vec3 n = glm::normalize(dir * normals[r].x + vec3(0, normals[r].y, 0));
-      b.vertex(p, n);
+      vec2 uv(static_cast<float>(s) / static_cast<float>(segments), (profile[r].y - bottom) / (top - bottom));
+      b.vertex(p, n, uv, uSpan, vSpan);
     }
   auto at = [&](int r, int s) { return static_cast<unsigned short>(r * (segments + 1) + s); };
   for (int r = 0; r + 1 < rings; ++r)
@@ -83,7 +92,7 @@ MeshData sphere(int kRings = 12, int segments = 16) {
     profile.push_back(n * 0.5f);
     normals.push_back(n);
   }
-  return lathe(profile, normals, segments);
+  return lathe(profile, normals, segments, kPi / 2);
 }
 
 MeshData capsule(int kCapRings = 5, int segments = 16) {
@@ -100,24 +109,24 @@ MeshData capsule(int kCapRings = 5, int segments = 16) {
     profile.push_back(n * 0.5f + vec2(0, 0.5f));
     normals.push_back(n);
   }
-  return lathe(profile, normals, segments);
+  return lathe(profile, normals, segments, 2);
 }
 
 MeshData cylinder(int kSegments = 16) {
-  MeshData side = lathe({{0.5f, -1}, {0.5f, 1}}, {{1, 0}, {1, 0}}, kSegments);
+  MeshData side = lathe({{0.5f, -1}, {0.5f, 1}}, {{1, 0}, {1, 0}}, kSegments, 2);
   Builder b;
   b.m = std::move(side);
   for (float y : {-1.0f, 1.0f}) {
     vec3 n(0, y, 0);
-    unsigned short centre = b.vertex({0, y, 0}, n);
-    unsigned short first = 0;
+    // Caps are mapped flat from above, like the box's top.
+    vec3 uSpan(1, 0, 0), vSpan(0, 0, 1);
+    unsigned short centre = b.vertex({0, y, 0}, n, {0.5f, 0.5f}, uSpan, vSpan);
     for (int s = 0; s <= kSegments; ++s) {
       float a = 2 * kPi * static_cast<float>(s) / kSegments;
-      unsigned short v = b.vertex({0.5f * std::sin(a), y, 0.5f * std::cos(a)}, n);
+      float x = 0.5f * std::sin(a), z = 0.5f * std::cos(a);
+      unsigned short v = b.vertex({x, y, z}, n, {x + 0.5f, z + 0.5f}, uSpan, vSpan);
       if (s > 0) b.triangle(centre, static_cast<unsigned short>(v - 1), v, n);
-      else first = v;
     }
-    (void)first;
   }
   return b.finish();
 }
@@ -127,7 +136,9 @@ MeshData plane() {
   constexpr int kCells = 10;
   vec3 n(0, 1, 0);
   for (int i = 0; i <= kCells; ++i)
-    for (int j = 0; j <= kCells; ++j) b.vertex({-5.0f + static_cast<float>(i), 0, -5.0f + static_cast<float>(j)}, n);
+    for (int j = 0; j <= kCells; ++j)
+      b.vertex({-5.0f + static_cast<float>(i), 0, -5.0f + static_cast<float>(j)}, n,
+               {static_cast<float>(i) / kCells, static_cast<float>(j) / kCells}, {10, 0, 0}, {0, 0, 10});
   auto at = [](int i, int j) { return static_cast<unsigned short>(i * (kCells + 1) + j); };
   for (int i = 0; i < kCells; ++i)
     for (int j = 0; j < kCells; ++j) {
@@ -140,7 +151,7 @@ MeshData plane() {
 MeshData quad() {
   Builder b;
   vec3 n(0, 0, -1);
-  b.quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, n);
+  b.quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, n, {1, 0, 0}, {0, 1, 0});
   return b.finish();
 }
 

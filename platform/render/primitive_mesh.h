@@ -24,9 +24,15 @@ inline std::span<const EnumName> enumNames(PrimitiveMesh) {
 }
 inline constexpr int kPrimitiveMeshCount = 6;
 
+// UVs run 0..1 across each face (v upwards on the sides of a box, so facades stand upright).
+// uSpan and vSpan say how many metres that 0..1 covers per unit of each local axis scale, so a
+// material can repeat a texture every N metres: metres along u = dot(uSpan, object scale).
 struct MeshVertex {
   vec3 position;
   vec3 normal;
+  vec2 uv{0};
+  vec3 uSpan{0};
+  vec3 vSpan{0};
 };
 
 struct MeshData {

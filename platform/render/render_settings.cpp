@@ -1,5 +1,7 @@
 #include "platform/render/render_settings.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Colour RenderSettings::ambientLight{0.35f, 0.37f, 0.42f, 1};
@@ -10,6 +12,9 @@ float RenderSettings::fogEndDistance = 300;
 Colour RenderSettings::skyColour{0.25f, 0.45f, 0.8f, 1};
 Colour RenderSettings::horizonColour{0.75f, 0.82f, 0.9f, 1};
 Colour RenderSettings::groundColour{0.35f, 0.33f, 0.3f, 1};
+bool RenderSettings::shadows = true;
+float RenderSettings::shadowDistance = 50;
+int RenderSettings::shadowResolution = 1024;
 
 float SkyMaterial::getFloat(std::string_view name) const {
   auto it = floats_.find(std::string(name));
@@ -38,6 +43,9 @@ void RenderEnvironment::apply() {
   RenderSettings::skyColour = skyColour;
   RenderSettings::horizonColour = horizonColour;
   RenderSettings::groundColour = groundColour;
+  RenderSettings::shadows = shadows;
+  RenderSettings::shadowDistance = std::max(shadowDistance, 1.0f);
+  RenderSettings::shadowResolution = std::clamp(shadowResolution, 64, 4096);
   RenderSettings::skybox().setFloat("_Rotation", skyRotation);
 }
 
@@ -51,6 +59,9 @@ void RenderEnvironment::describe(Describe<RenderEnvironment>& d) {
       .field("horizonColour", &RenderEnvironment::horizonColour)
       .field("groundColour", &RenderEnvironment::groundColour)
       .field("skyRotation", &RenderEnvironment::skyRotation)
+      .field("shadows", &RenderEnvironment::shadows)
+      .field("shadowDistance", &RenderEnvironment::shadowDistance)
+      .field("shadowResolution", &RenderEnvironment::shadowResolution)
       .method("apply", &RenderEnvironment::apply);
 }
 

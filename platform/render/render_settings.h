@@ -1,7 +1,9 @@
 #pragma once
-// Scene-wide look: ambient light, distance fog and the sky. The sky is a colour gradient with a
-// sun and cloud bands whose heading is the sky material's float "_Rotation" (degrees about Y),
-// which the camera tours turn while they run.
+// Scene-wide look: ambient light, distance fog, the sun's shadows and the sky. The sky is a
+// gradient from the horizon colour to the zenith (skyColour) above and to the ground colour
+// below, with a sun and cloud bands whose heading is the sky material's float "_Rotation"
+// (degrees about Y), which the camera tours turn while they run. Everything past the fog's end
+// is fully fogged and is not drawn at all.
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +34,11 @@ struct RenderSettings {
   static Colour skyColour;      // zenith
   static Colour horizonColour;
   static Colour groundColour;
+  // The sun's shadows cover the camera's view up to shadowDistance metres, in a square map of
+  // shadowResolution texels.
+  static bool shadows;
+  static float shadowDistance;
+  static int shadowResolution;
   static SkyMaterial& skybox();
   // Back to the built-in look (on engine teardown and when a scene sets no environment).
   static void reset();
@@ -49,6 +56,9 @@ class RenderEnvironment : public Behaviour {
   Colour horizonColour{0.75f, 0.82f, 0.9f, 1};
   Colour groundColour{0.35f, 0.33f, 0.3f, 1};
   float skyRotation = 0;
+  bool shadows = true;
+  float shadowDistance = 50;
+  int shadowResolution = 1024;
 
   void onEnable() override;
   void apply();

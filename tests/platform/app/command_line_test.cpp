@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/app/command_line.h"
 #include "platform/app/game_process.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
 
 using namespace platform;
 
@@ -62,6 +66,11 @@ TEST(CommandLine, ValuesTheGameCanUseAreTakenAndTheRestRefused) {
       {"--screenshot-at 3 /tmp/x.png", ""},
       {"--screenshot-at inf /tmp/x.png", "--screenshot-at needs a number of seconds from 0, not 'inf'"},
       {"--screenshot-at 3", "--screenshot-at needs a value"},
+      {"--scene-file content/scenes/city.yaml", ""},
+      {"--scene-file", "--scene-file needs a value"},
+      {"--scene 2 --scene-file city.yaml", "--scene-file and --scene both say where to start; give one"},
+      {"--scene-file city.yaml --scene 0", "give one"},
+      {"--script a.scenario --scene-file city.yaml", "--scene-file does not go with --script"},
       {"--fast", "unknown option '--fast'"},
   };
   for (const Case& c : cases) {
@@ -103,6 +112,41 @@ TEST(CommandLine, OptionsLandWhereTheGameReadsThem) {
   EXPECT_DOUBLE_EQ(c.screenshotAt, 3);
   EXPECT_EQ(c.screenshotFile, "shot.png");
   EXPECT_TRUE(c.fullscreen);
+}
+
+TEST(CommandLine, ASceneFileStartsTheGameAfterTheBuildsScenes) {
+  log::setEcho(false);
+  log::Capture logs;
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(testing::TempDir()) / "command-line-scene-file";
+  fs::create_directories(dir);
+  {
+    std::ofstream(dir / "street.yaml") << "objects:\n- name: Lamp\n";
+  }
+  CommandLine c = parseCommandLine(split("--scene-file " + (dir / "street.yaml").string()), {});
+  EXPECT_EQ(c.sceneFile, (dir / "street.yaml").string());
+  ProcessOptions o;
+  o.contentDir = PRECINCT_CONTENT_DIR;
+  o.dataDir = (dir / "data").string();
+  GameProcess p(o);
+  p.start();
+  int shipped = SceneManager::sceneCountInBuildSettings();
+  ASSERT_TRUE(loadSceneFileImmediately(c.sceneFile));
+  EXPECT_EQ(SceneManager::activeSceneName(), "street");
+  EXPECT_EQ(SceneManager::activeSceneIndex(), shipped) << "the file joins after the build's scenes";
+  EXPECT_EQ(SceneManager::buildIndexOf("main_menu"), 1) << "the shipped scenes keep their indices";
+  EXPECT_NE(GameObject::find("Lamp"), nullptr);
+  // A file already in the build loads under its own index, however it is written; a missing
+  // one is named and nothing changes.
+  ASSERT_TRUE(loadSceneFileImmediately((dir / "." / "street.yaml").string()));
+  EXPECT_EQ(SceneManager::activeSceneIndex(), shipped);
+  EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), shipped + 1);
+  EXPECT_FALSE(loadSceneFileImmediately((dir / "nowhere.yaml").string()));
+  EXPECT_TRUE(logs.contains("the scene file " + (dir / "nowhere.yaml").string() + " is missing"));
+  EXPECT_FALSE(loadSceneFileImmediately(dir.string()));
+  EXPECT_TRUE(logs.contains("is not a file"));
+  EXPECT_EQ(SceneManager::activeSceneName(), "street");
+  p.stop();
 }
 
 TEST(CommandLine, AMissingContentFolderIsNamedAtStart) {
