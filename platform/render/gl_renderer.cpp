@@ -261,6 +261,7 @@ struct UnlitVertex {
 // The texture-array layer a material draws with (layer 0, plain white, for no maps).
 struct Look {
   float layer = 0;
+  float emissiveScale = 1;  // 0 when its emissive map could not be read
 };
 
 struct GpuBatch {
@@ -522,6 +523,7 @@ struct GlRenderer::Impl {
     int base = textureLayer(m->texture, m->textureAt, m->name, "texture");
     int glow = m->emissiveTexture.empty() ? 0 : textureLayer(m->emissiveTexture, m->emissiveTextureAt, m->name, "emissiveTexture");
     Look look{static_cast<float>(base)};
+    if (!m->emissiveTexture.empty() && glow == 0) look.emissiveScale = 0;
     if (glow > 0) {
       // The base map's colour with the emissive map's brightness in alpha.
       auto [it, added] = joinedLayers.try_emplace({base, glow}, static_cast<int>(layerPixels.size()));
@@ -555,7 +557,7 @@ struct GlRenderer::Impl {
     for (MeshRenderer* r : statics) {
       Look look = lookOf(r->material().get());
       pieces.push_back({r->mesh, r->transform().localToWorldMatrix(), r->material().get(), std::clamp(r->gameObject().layer(), 0, 31),
-                        r->castShadows, look.layer});
+                        r->castShadows, look.layer, look.emissiveScale});
     }
     staticPieces = static_cast<int>(pieces.size());
     ++staticMerges;
@@ -598,7 +600,8 @@ struct GlRenderer::Impl {
     std::copy_n(glm::value_ptr(it.model), 16, in.model);
     in.colour[0] = it.colour.r, in.colour[1] = it.colour.g, in.colour[2] = it.colour.b, in.colour[3] = alpha;
     Colour e = it.material ? it.material->emissive : Colour{0, 0, 0, 1};
-    in.emissive[0] = e.r, in.emissive[1] = e.g, in.emissive[2] = e.b, in.emissive[3] = 1;
+    float k = it.look.emissiveScale;
+    in.emissive[0] = e.r * k, in.emissive[1] = e.g * k, in.emissive[2] = e.b * k, in.emissive[3] = 1;
     vec2 tiling = it.material ? it.material->tiling : vec2(1), tile = it.material ? it.material->tileSize : vec2(0);
     in.uvRule[0] = tiling.x, in.uvRule[1] = tiling.y, in.uvRule[2] = tile.x > 0 && tile.y > 0 ? tile.x : 0, in.uvRule[3] = tile.y;
     in.layer = it.look.layer;

@@ -48,6 +48,7 @@ std::vector<StaticBatch> buildStaticBatches(const std::vector<StaticPiece>& piec
     auto byte = [](float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
     Colour tint = piece.material ? piece.material->colour : Colour{1, 1, 1, 1};
     Colour glow = piece.material ? piece.material->emissive : Colour{0, 0, 0, 1};
+    glow = {glow.r * piece.emissiveScale, glow.g * piece.emissiveScale, glow.b * piece.emissiveScale, 1};
     for (const MeshVertex& v : mesh.vertices) {
       vec3 p = vec3(piece.model * vec4(v.position, 1));
       vec3 n = normalMatrix * v.normal;

@@ -22,6 +22,9 @@ struct StaticPiece {
   // The texture-array layer of the material's look (0: plain white): its texels' colour, with
   // the emissive map in their alpha.
   float textureLayer = 0;
+  // 0 when the material's emissive map could not be read: it then shines nowhere rather than
+  // all over.
+  float emissiveScale = 1;
 };
 
 struct BatchVertex {

@@ -312,6 +312,8 @@ TEST_F(WorldLook, UnreadableTexturesAreReportedOnceAndDrawTheirColour) {
   std::ofstream(dir / "broken.png") << "not a png at all";
   Assets::addMaterial({.name = "missing", .colour = {0, 1, 0, 1}, .texture = "nowhere", .textureAt = "assets.yaml:12:14"});
   Assets::addMaterial({.name = "broken", .colour = {0, 0, 1, 1}, .texture = "broken", .textureAt = "assets.yaml:13:14"});
+  // A lost emissive map lights nothing, rather than the whole face.
+  Assets::addMaterial({.name = "no_glow", .colour = {1, 0, 0, 1}, .emissive = {1, 1, 1, 1}, .emissiveTexture = "gone", .emissiveTextureAt = "assets.yaml:14:30"});
   flatScene(R"(
   - name: A
     position: [-1, 0, 5]
@@ -319,17 +321,28 @@ TEST_F(WorldLook, UnreadableTexturesAreReportedOnceAndDrawTheirColour) {
   - name: B
     position: [1, 0, 5]
     components: [{type: MeshRenderer, static: true, materials: ["material:broken"]}]
+  - name: C
+    position: [0, 1.2, 5]
+    scale: [0.5, 0.5, 0.5]
+    components: [{type: MeshRenderer, static: true, materials: ["material:no_glow"]}]
+  - name: D
+    position: [0, -1.2, 5]
+    scale: [0.5, 0.5, 0.5]
+    components: [{type: MeshRenderer, materials: ["material:no_glow"]}]
 )");
   auto px = draw();
   draw();
   EXPECT_TRUE(near(seen(px, {-1, 0, 4.5f}), {0, 255, 0}));
   EXPECT_TRUE(near(seen(px, {1, 0, 4.5f}), {0, 0, 255}));
-  ASSERT_EQ(renderer->textureProblems().size(), 2u);
-  std::string all = renderer->textureProblems()[0] + "\n" + renderer->textureProblems()[1];
+  EXPECT_TRUE(near(seen(px, {0, 1.2f, 4.75f}), {255, 0, 0}));
+  EXPECT_TRUE(near(seen(px, {0, -1.2f, 4.75f}), {255, 0, 0}));
+  ASSERT_EQ(renderer->textureProblems().size(), 3u);
+  std::string all = renderer->textureProblems()[0] + "\n" + renderer->textureProblems()[1] + "\n" + renderer->textureProblems()[2];
   EXPECT_NE(all.find("assets.yaml:12:14: material missing, field texture: cannot read"), std::string::npos) << all;
   EXPECT_NE(all.find("nowhere.png"), std::string::npos) << all;
   EXPECT_NE(all.find("assets.yaml:13:14: material broken, field texture"), std::string::npos) << all;
-  EXPECT_EQ(logs.count("cannot read"), 2);
+  EXPECT_NE(all.find("assets.yaml:14:30: material no_glow, field emissiveTexture"), std::string::npos) << all;
+  EXPECT_EQ(logs.count("cannot read"), 3);
 }
 
 }  // namespace
