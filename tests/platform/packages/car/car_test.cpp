@@ -8,6 +8,12 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
+#include "platform/input/module.h"
+#include "platform/scene_file/scene_loader.h"
+#include "platform/store/store.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/module.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/packages/car/car_ai_driver.h"
 #include "platform/packages/car/car_camera.h"
 #include "platform/packages/car/car_controller.h"
@@ -266,6 +272,66 @@ TEST_F(CarTest, ADamageMessageLowersHealthAndThrowsTheCarUp) {
   c->drive(floorIt());
   steps(50);
   EXPECT_NEAR(c->speed(), 0, 1) << "a wreck does not drive";
+}
+
+}  // namespace
+
+namespace {
+
+class CarControlsTest : public CarTest {
+ protected:
+  void SetUp() override {
+    CarTest::SetUp();
+    ui::registerModule();
+    input::registerModule();
+    ui::EventSystem::reset();
+    Store::use(nullptr);
+    Assets::load(PRECINCT_CONTENT_DIR);
+  }
+  void TearDown() override {
+    CarTest::TearDown();
+    Assets::clear();
+  }
+  static ui::Rect rectOf(GameObject* root, const char* path) {
+    Transform* t = root->transform().find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t ? t->gameObject().getComponent<ui::RectTransform>()->screenRect() : ui::Rect{};
+  }
+};
+
+TEST_F(CarControlsTest, TwoThumbsOnTheOnScreenControlsDriveAndSteerAndTheAreasReachPastTheDrawings) {
+  const Template* tpl = Assets::templ("car_controls");
+  ASSERT_NE(tpl, nullptr);
+  GameObject* controls = scene_file::instantiateTemplate(*tpl, nullptr);
+  ground(200);
+  CarController* c = makeCar("car_1", {0, 0.2f, 0});
+  c->readInput = true;
+  frames(2);
+  // The accelerator pressed beside its pedal, inside its area; steering right with the other thumb.
+  ui::Rect area = rectOf(controls, "Accelerate"), pedal = rectOf(controls, "Accelerate/Pedal");
+  EXPECT_GT(area.width() * area.height(), pedal.width() * pedal.height() * 2) << "the area is larger than the pedal";
+  vec2 offPedal{pedal.min.x - 10, area.centre().y};
+  ASSERT_TRUE(area.contains(offPedal));
+  ASSERT_FALSE(pedal.contains(offPedal));
+  ui::EventSystem::pointerDown(1, offPedal);
+  ui::EventSystem::pointerDown(2, rectOf(controls, "SteerRight").centre());
+  steps(100);
+  EXPECT_TRUE(Input::getButton("Accelerate"));
+  EXPECT_TRUE(Input::getButton("Steer Right"));
+  EXPECT_GT(c->speed(), 18);
+  EXPECT_GT(c->transform().position().x, 1);
+  // Lifting the steering thumb leaves the accelerator held.
+  ui::EventSystem::pointerUp(2, rectOf(controls, "SteerRight").centre());
+  frames(2);
+  EXPECT_TRUE(Input::getButton("Accelerate"));
+  EXPECT_FALSE(Input::getButton("Steer Right"));
+  // The brake pedal and the hand brake are there too, each its own control.
+  ui::EventSystem::pointerDown(3, rectOf(controls, "Handbrake").centre());
+  frames(2);
+  EXPECT_TRUE(Input::getButton("Handbrake"));
+  EXPECT_FALSE(Input::getButton("Brake"));
+  ui::EventSystem::pointerUp(1, offPedal);
+  ui::EventSystem::pointerUp(3, rectOf(controls, "Handbrake").centre());
 }
 
 }  // namespace
