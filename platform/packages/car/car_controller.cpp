@@ -96,6 +96,7 @@ void CarController::describe(Describe<CarController>& d) {
       .field("health", &CarController::health)
       .field("pushPerDamage", &CarController::pushPerDamage)
       .field("readInput", &CarController::readInput)
+      .field("controls", &CarController::controls)
       .field("groundMask", &CarController::groundMask)
       .field("wheels", &CarController::wheels)
       .method("Damage", &CarController::Damage)
@@ -249,7 +250,13 @@ void CarController::readPlayerInput() {
 }
 
 void CarController::update() {
-  if (readInput && !driverAttached_) readPlayerInput();
+  if (!readInput || driverAttached_) return;
+  if (controls && !controls->activeInHierarchy()) {
+    steerInput_ = 0;
+    drive(CarCommand{});
+    return;
+  }
+  readPlayerInput();
 }
 
 void CarController::computeRevs(float v, float throttleCmd, float dt) {

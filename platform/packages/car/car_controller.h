@@ -70,6 +70,9 @@ class CarController final : public Behaviour {
   float health = 200;
   float pushPerDamage = 0.04f;  // m/s upwards per point of blast damage (capped at 6 m/s)
   bool readInput = true;      // the player's controls drive it
+  // When set, the player's controls drive it only while this object (the on-screen car controls)
+  // is shown, so a parked car does not drive off under the keys of the player on foot.
+  Ref<GameObject> controls;
   int groundMask = -1;        // layers the wheels stand on
   std::vector<Ref<Transform>> wheels;  // optional; else the children Wheel0 … Wheel3
 

@@ -121,6 +121,8 @@ TEST_F(CarTest, TheControlsDriveAndSteerTheCarAndADisabledCarCoastsToAStop) {
   ground(400);
   CarController* c = makeCar("car_2", {0, 0.2f, 0});
   c->readInput = true;
+  GameObject* shown = GameObject::create("CarControls");
+  c->controls = shown;
   steps(20);
   Input::setButton("Accelerate", true, InputSource::Scenario);
   Input::setButton("Steer Right", true, InputSource::Scenario);
@@ -130,7 +132,12 @@ TEST_F(CarTest, TheControlsDriveAndSteerTheCarAndADisabledCarCoastsToAStop) {
   EXPECT_GT(c->steer(), 0.9f);
   EXPECT_GT(c->gear(), 0);
   Input::setButton("Steer Right", false, InputSource::Scenario);
-  steps(1);
+  shown->setActive(false);
+  steps(5);
+  EXPECT_EQ(c->throttle(), 0) << "with its controls hidden the car ignores the keys";
+  shown->setActive(true);
+  steps(5);
+  EXPECT_GT(c->throttle(), 0.9f);
   c->setEnabled(false);
   steps(300);  // from about 50 km/h at 3 m/s²: under five seconds
   EXPECT_NEAR(c->speed(), 0, 0.5f) << "disabled: the accelerator is ignored and the car rolls to a halt";
