@@ -2,7 +2,7 @@
 //  - 10 AI cars lapping routes in a simple walled world: the package's share of a frame (the
 //    drivers' decisions and the raycast vehicles, timed around the car system in each physics
 //    step, plus the wheel nodes' per-frame update), against the 0.5 ms the packages share;
-//  - 20 cars driven in circles: one physics step through the package and the physics layer,
+//  - 20 cars flat out down an open plain: one physics step through the package and the physics layer,
 //    against a bare Bullet world in the same process holding the same 20 raycast vehicles
 //    (same chassis, wheels, tuning and drive), stepped in a plain loop.
 #include <benchmark/benchmark.h>
@@ -55,10 +55,14 @@ struct StopStamp final : System {
 };
 
 constexpr vec3 kWheels[] = {{-0.8f, 0.35f, 1.25f}, {0.8f, 0.35f, 1.25f}, {-0.8f, 0.35f, -1.25f}, {0.8f, 0.35f, -1.25f}};
+// The plain: ten 400 m tiles end to end along z (one huge box would spoil the wheels' rays),
+// long enough for 40 s flat out.
+constexpr float kTile = 400;
+constexpr int kTiles = 10;
 constexpr vec3 kBodyCentre{0, 0.75f, 0}, kBodySize{1.7f, 0.7f, 4.0f};
 
 struct World {
-  World() {
+  explicit World(bool walls = true) {
     log::setEcho(false);
     engine = std::make_unique<Engine>();
     physics::registerModule();
@@ -67,7 +71,10 @@ struct World {
     PhysicsSystem::interpolate = false;
     engine->addSystem(&physicsSystem, PhysicsSystem::kOrder);
     engine->addSystem(&carSystem, CarSystem::kOrder);
-    box({0, -0.5f, 0}, {400, 1, 400});
+    if (walls) box({0, -0.5f, 0}, {kTile, 1, kTile});
+    else
+      for (int i = 0; i < kTiles; ++i) box({0, -0.5f, kTile * (static_cast<float>(i) - kTiles / 2 + 0.5f)}, {kTile, 1, kTile});
+    if (!walls) return;
     for (vec3 p : {vec3(0, 1.5f, 150), vec3(0, 1.5f, -150)}) box(p, {300, 3, 1});
     for (vec3 p : {vec3(150, 1.5f, 0), vec3(-150, 1.5f, 0)}) box(p, {1, 3, 300});
   }
@@ -153,11 +160,14 @@ struct BareWorld {
   BareWorld() : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     world.setGravity({0, -9.81f, 0});
     world.setForceUpdateAllAabbs(false);
-    groundShape = std::make_unique<btBoxShape>(btVector3(200, 0.5f, 200));
-    ground = std::make_unique<btCollisionObject>();
-    ground->setCollisionShape(groundShape.get());
-    ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
-    world.addCollisionObject(ground.get());
+    groundShape = std::make_unique<btBoxShape>(btVector3(kTile / 2, 0.5f, kTile / 2));
+    for (int i = 0; i < kTiles; ++i) {
+      // Static rigid bodies: Bullet's default vehicle raycaster only stands on rigid bodies.
+      auto tile = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, groundShape.get()));
+      tile->setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, kTile * (static_cast<float>(i) - kTiles / 2 + 0.5f)}));
+      world.addRigidBody(tile.get());
+      ground.push_back(std::move(tile));
+    }
     box = std::make_unique<btBoxShape>(btVector3(kBodySize.x / 2, kBodySize.y / 2, kBodySize.z / 2));
     chassisShape = std::make_unique<btCompoundShape>();
     chassisShape->addChildShape(btTransform(btQuaternion::getIdentity(), {kBodyCentre.x, kBodyCentre.y, kBodyCentre.z}), box.get());
@@ -166,7 +176,7 @@ struct BareWorld {
   ~BareWorld() {
     for (auto& v : vehicles) world.removeVehicle(v.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
-    world.removeCollisionObject(ground.get());
+    for (auto& tile : ground) world.removeRigidBody(tile.get());
   }
   void add(vec3 p, float mass) {
     btVector3 inertia;
@@ -193,12 +203,12 @@ struct BareWorld {
     bodies.push_back(std::move(body));
     vehicles.push_back(std::move(v));
   }
-  void step(float dt, float force, float steer) {
+  // Flat out along +z with the same drive curve as the controller's (a0 and top speed given).
+  void step(float dt, float mass, float a0, float topSpeed) {
     for (auto& v : vehicles) {
-      for (int i = 0; i < 4; ++i) {
-        v->applyEngineForce(force, i);
-        v->setSteeringValue(i < 2 ? steer : 0, i);
-      }
+      float x = std::max(0.0f, static_cast<float>(v->getCurrentSpeedKmHour())) / topSpeed;
+      float force = x >= 1 ? 0 : mass * a0 * (1 - x * x * x) / 4;
+      for (int i = 0; i < 4; ++i) v->applyEngineForce(force, i);
     }
     world.stepSimulation(dt, 0, dt);
   }
@@ -209,28 +219,30 @@ struct BareWorld {
   btDiscreteDynamicsWorld world;
   std::unique_ptr<btCollisionShape> groundShape, box;
   std::unique_ptr<btCompoundShape> chassisShape;
-  std::unique_ptr<btCollisionObject> ground;
+  std::vector<std::unique_ptr<btRigidBody>> ground;
   std::unique_ptr<btVehicleRaycaster> raycaster;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
 };
 
 void BM_TwentyCarsAgainstBareBullet(benchmark::State& state) {
-  World w;
+  // Twenty cars abreast, 20 m apart, flat out down an open plain in both worlds.
+  World w(false);
   BareWorld bare;
   std::vector<CarController*> cars;
   for (int i = 0; i < 20; ++i) {
-    vec3 p{-95 + 10.0f * static_cast<float>(i), 0.3f, 0};
+    vec3 p{-190 + 20.0f * static_cast<float>(i), 0.3f, -1900};
     cars.push_back(w.car(p, false));
     bare.add(p, 1450);
   }
-  CarCommand circle;
-  circle.throttle = 0.5f;
-  circle.steer = 0.6f;
-  for (CarController* c : cars) c->drive(circle);
+  CarCommand flatOut;
+  flatOut.throttle = 1;
+  for (CarController* c : cars) c->drive(flatOut);
+  // The controller's launch a0 for the Pursuit Sedan (190 km/h, 0–100 in 5 s).
+  const float a0 = 5.86f, top = 190;
   w.engine->runFrames(60);
   float dt = Time::fixedDeltaTime();
-  for (int i = 0; i < 50; ++i) bare.step(dt, 1450 * 1.5f, 0.2f);
+  for (int i = 0; i < 50; ++i) bare.step(dt, 1450, a0, top);
   // One package step: the cars and the physics layer's whole step (the bare loop's equivalent).
   Stopwatch ours;
   w.bracket(CarSystem::kOrder - 1, PhysicsSystem::kOrder + 1, ours);
@@ -240,7 +252,7 @@ void BM_TwentyCarsAgainstBareBullet(benchmark::State& state) {
     uint64_t target = PhysicsWorld::current().stepCount() + 1;
     while (PhysicsWorld::current().stepCount() < target) w.engine->frame(1.0 / 60.0);
     auto t0 = Steady::now();
-    bare.step(dt, 1450 * 1.5f, 0.2f);
+    bare.step(dt, 1450, a0, top);
     bareSeconds += std::chrono::duration<double>(Steady::now() - t0).count();
     ++bareSteps;
   }
@@ -249,6 +261,8 @@ void BM_TwentyCarsAgainstBareBullet(benchmark::State& state) {
   state.counters["ours_us_per_step"] = oursUs;
   state.counters["bare_us_per_step"] = bareUs;
   state.counters["ratio"] = oursUs / bareUs;
+  state.counters["ours_kmh"] = cars[0]->speed();
+  state.counters["bare_kmh"] = bare.vehicles[0]->getCurrentSpeedKmHour();
 }
 BENCHMARK(BM_TwentyCarsAgainstBareBullet)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
