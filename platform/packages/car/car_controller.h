@@ -19,14 +19,11 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/physics/rigidbody.h"
 
 class btRaycastVehicle;
 class btRigidBody;
 class btVehicleRaycaster;
-
-namespace platform {
-class Rigidbody;
-}
 
 namespace platform::car {
 
