@@ -28,6 +28,10 @@ using namespace platform::car;
 
 namespace {
 
+// Height of the centre of mass above the ground (the car object's origin): higher than a real
+// sedan's, so that staying upright over kerbs and in a drift is the roll control's doing.
+constexpr float kCentreOfMass = 0.8f;
+
 class CarTest : public precinct_test::PhysicsTest {
  protected:
   void SetUp() override {
@@ -41,8 +45,7 @@ class CarTest : public precinct_test::PhysicsTest {
     PhysicsTest::TearDown();
   }
 
-  // A car like the shop's: a body box above the origin (the centre of mass sits low, between
-  // the axles at ground level) and four wheel nodes.
+  // A car like the shop's: a body box and four wheel nodes round the origin (the centre of mass).
   CarController* makeCar(const char* spec, vec3 position, float yawDegrees = 0, bool ai = false) {
     GameObject* go = GameObject::create(std::string("Car ") + spec);
     go->setActive(false);
@@ -50,9 +53,10 @@ class CarTest : public precinct_test::PhysicsTest {
     go->transform().setRotation(math::angleAxis(yawDegrees, math::kUp));
     go->addComponent<Rigidbody>();
     GameObject* body = GameObject::create("Body", &go->transform());
-    body->transform().setLocalPosition({0, 0.75f, 0});
+    body->transform().setLocalPosition({0, 0.75f - kCentreOfMass, 0});
     body->addComponent<BoxCollider>()->size = {1.7f, 0.7f, 4.0f};
-    const vec3 wheels[] = {{-0.8f, 0.35f, 1.25f}, {0.8f, 0.35f, 1.25f}, {-0.8f, 0.35f, -1.25f}, {0.8f, 0.35f, -1.25f}};
+    const float y = 0.35f - kCentreOfMass;
+    const vec3 wheels[] = {{-0.8f, y, 1.25f}, {0.8f, y, 1.25f}, {-0.8f, y, -1.25f}, {0.8f, y, -1.25f}};
     for (int i = 0; i < 4; ++i)
       GameObject::create("Wheel" + std::to_string(i), &go->transform())->transform().setLocalPosition(wheels[i]);
     auto* c = go->addComponent<CarController>();
@@ -170,6 +174,47 @@ TEST_F(CarTest, TheHandBrakeSwingsTheTailRoundKeepingSpeedAndTheCarUpright) {
   EXPECT_GT(drift->speed(), 0) << "still going nose first";
   EXPECT_GT(lowestUp, 0.8f) << "neither car rolls over";
   EXPECT_TRUE(drift->handbrake());
+}
+
+TEST_F(CarTest, KerbsAtSpeedDoNotRollTheCar) {
+  ground(400);
+  // A 15 cm kerb crossed at 30° and 70 km/h, then run along with one side's wheels on it.
+  GameObject* kerb = box("Kerb", {0, 0.075f, 40}, {0.4f, 0.15f, 80});
+  kerb->transform().setRotation(math::angleAxis(-30, math::kUp));
+  box("KerbAlong", {-12, 0.075f, 40}, {0.4f, 0.15f, 80});
+  CarController* across = makeCar("car_4", {6, 0.2f, 0});
+  CarController* along = makeCar("car_4", {-12.8f, 0.2f, 0});
+  steps(20);
+  launch(across, 70);
+  launch(along, 70);
+  across->drive(floorIt());
+  along->drive(floorIt());
+  float lowestUp = 1;
+  for (int i = 0; i < 150; ++i) {
+    steps(1);
+    lowestUp = std::min({lowestUp, upness(across), upness(along)});
+  }
+  EXPECT_GT(lowestUp, 0.9f);
+  EXPECT_GT(across->speed(), 60);
+}
+
+TEST_F(CarTest, AKinematicCarIsLeftWhereTheGamePutItAndDrivesOnWhenReleased) {
+  ground(200);
+  CarController* c = makeCar("car_2", {0, 0.2f, 0});
+  Rigidbody* rb = c->getComponent<Rigidbody>();
+  steps(20);
+  rb->setKinematic(true);
+  c->setEnabled(false);
+  c->drive(floorIt());
+  vec3 held = c->transform().position();
+  steps(50);
+  EXPECT_EQ(c->transform().position(), held) << "a kinematic car does not move on its own";
+  rb->setKinematic(false);
+  c->setEnabled(true);
+  c->drive(floorIt());
+  steps(100);
+  EXPECT_GT(c->speed(), 20) << "released, the same vehicle drives on";
+  EXPECT_EQ(c->wheelsOnGround(), 4);
 }
 
 TEST_F(CarTest, ACarOnItsRoofRightsItselfWithinAFewSeconds) {
