@@ -72,6 +72,7 @@ void CarAIDriver::restart() {
   laps_ = 0;
   finished_ = false;
   stuckFor_ = reverseLeft_ = 0;
+  dodge_ = 0;
 }
 
 void CarAIDriver::setRoute(std::vector<Ref<Transform>> nodes, bool loopRoute) {
@@ -157,27 +158,47 @@ void CarAIDriver::think(float dt) {
   float steer = std::clamp(std::atan2(local.x, local.z) / kFullLockAngle, -1.0f, 1.0f);
   float wanted = desiredSpeed(pos);
 
-  // Feel ahead: brake for what is straight ahead, swerve from what is to one side.
+  float routeWanted = wanted;
+  // Feel ahead: slow for what is straight ahead and go round it on the side it leaves open,
+  // edge away from what is to either side.
   Rigidbody* self = getComponent<Rigidbody>();
-  float reach = std::max(5.0f, sensorLength * std::abs(v) / std::max(cruiseSpeed, 10.0f));
+  float reach = std::max(6.0f, sensorLength * std::abs(v) / std::max(cruiseSpeed, 10.0f));
   vec3 origin = pos + t.up() * 0.7f;
-  auto feel = [&](float degrees) {
+  quat inverse = glm::inverse(t.rotation());
+  auto feel = [&](float degrees, float* across = nullptr) {
     vec3 dir = t.rotation() * (math::angleAxis(degrees, math::kUp) * math::kForward);
     for (const RaycastHit& h : Physics::raycastAll(origin, dir, reach, obstacleMask, QueryTriggerInteraction::Ignore)) {
       if (self && h.rigidbody == self) continue;
       if (std::abs(h.normal.y) > 0.8f) continue;  // ground, a ramp's top: not in the way
+      if (across) *across = (inverse * (h.point - pos)).x;  // right of the car's line when positive
       return h.distance;
     }
     return reach + 1;
   };
-  float routeWanted = wanted;
-  float ahead = feel(0), left = feel(-kSideRayAngle), right = feel(kSideRayAngle);
+  float across = 0;
+  float ahead = feel(0, &across), left = feel(-kSideRayAngle), right = feel(kSideRayAngle);
   if (ahead <= reach) {
-    wanted = std::min(wanted, std::max(0.0f, (ahead - 4) / reach) * wanted);
-    steer += left > right ? -0.6f : 0.6f;
+    wanted = std::min(wanted, std::max(0.3f, (ahead - 3) / reach) * wanted);
+    // Round the open side; when both are open, the side the obstacle leaves free, else the aim's.
+    // The side is kept until the way ahead is clear, so the car does not weave in front of it.
+    if (dodge_ == 0) {
+      if (left <= reach && right > reach) dodge_ = 1;
+      else if (right <= reach && left > reach) dodge_ = -1;
+      else if (std::abs(across) > 0.2f) dodge_ = across > 0 ? -1.0f : 1.0f;
+      else dodge_ = steer >= 0 ? 1.0f : -1.0f;
+    }
+    steer = dodge_;
+    dodgeLeft_ = 0.8f;
+  } else {
+    // Never turn back towards something beside the nose; keep the side taken a moment longer.
+    if (left <= reach) steer = std::max(steer, 0.0f) + 0.8f * (1 - left / reach);
+    if (right <= reach) steer = std::min(steer, 0.0f) - 0.8f * (1 - right / reach);
+    if (dodge_ != 0) {
+      dodgeLeft_ -= dt;
+      if (dodgeLeft_ > 0) steer = dodge_ > 0 ? std::max(steer, 0.0f) : std::min(steer, 0.0f);
+      else dodge_ = 0;
+    }
   }
-  if (left <= reach) steer += 0.6f * (1 - left / reach);
-  if (right <= reach) steer -= 0.6f * (1 - right / reach);
   cmd.steer = std::clamp(steer, -1.0f, 1.0f);
 
   if (v > wanted + 4) {

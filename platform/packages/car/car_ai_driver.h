@@ -64,6 +64,8 @@ class CarAIDriver final : public Behaviour {
   float stuckFor_ = 0;
   float reverseLeft_ = 0;
   float reverseSteer_ = 0;
+  float dodge_ = 0;  // the side taken round what is ahead: -1 left, 1 right, 0 none
+  float dodgeLeft_ = 0;  // seconds the side is kept once the way ahead is clear
 };
 
 }  // namespace platform::car

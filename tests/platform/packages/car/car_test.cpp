@@ -253,6 +253,24 @@ TEST_F(CarTest, TheAIDriverLapsALoopRouteInOrderAndStopsAtTheEndOfAOnceRoute) {
   EXPECT_LT(glm::length(vec3(end.x - 120, 0, end.z - 50)), 8) << "it stopped at its last node";
 }
 
+TEST_F(CarTest, TheAIDriverChasesATargetRoundWhatIsInTheWayAndPullsUpNearIt) {
+  ground(300);
+  // A heavy loose block: a touch would shift it.
+  GameObject* block = box("Block", {0, 1, 25}, {3, 2, 1});
+  block->addComponent<Rigidbody>()->mass = 3000;
+  CarController* c = makeCar("car_3", {0, 0.2f, 0}, 0, true);
+  CarAIDriver* ai = c->getComponent<CarAIDriver>();
+  ai->cruiseSpeed = 50;
+  ai->setTarget(&node({0, 0, 60})->transform());
+  steps(10);
+  vec3 blockAt = block->transform().position();
+  steps(390);
+  EXPECT_LT(glm::length(block->transform().position() - blockAt), 0.01f) << "it swerved round the block";
+  vec3 p = c->transform().position();
+  EXPECT_LT(glm::length(vec3(p.x, 0, p.z - 60)), ai->chaseStopDistance + 4);
+  EXPECT_LT(std::abs(c->speed()), 2);
+}
+
 TEST_F(CarTest, TheAIDriverBacksOutWhenItIsPushingIntoAWall) {
   ground(200);
   box("Wall", {0, 1.5f, 4}, {10, 3, 1});
