@@ -281,7 +281,14 @@ void CarController::computeRevs(float v, float throttleCmd, float dt) {
 
 void CarController::step(float dt) {
   Rigidbody* rb = body_.get();
-  if (!rb || !rb->isActiveAndEnabled() || rb->isKinematic() || !gameObject().activeInHierarchy()) return;
+  if (!rb || !rb->isActiveAndEnabled() || rb->isKinematic() || !gameObject().activeInHierarchy()) {
+    // Held by the game (or hidden): nothing moves it, so nothing reads as moving.
+    speedKmh_ = throttleOut_ = 0;
+    braking_ = handbrakeOut_ = false;
+    wheelsOnGround_ = 0;
+    gear_ = 0;
+    return;
+  }
   btRigidBody* chassis = findChassis();
   if (!chassis) return;
   if (chassis != chassis_ || !vehicle_) build(chassis);

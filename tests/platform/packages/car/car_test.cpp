@@ -209,6 +209,7 @@ TEST_F(CarTest, AKinematicCarIsLeftWhereTheGamePutItAndDrivesOnWhenReleased) {
   vec3 held = c->transform().position();
   steps(50);
   EXPECT_EQ(c->transform().position(), held) << "a kinematic car does not move on its own";
+  EXPECT_EQ(c->speed(), 0);
   rb->setKinematic(false);
   c->setEnabled(true);
   c->drive(floorIt());
