@@ -232,7 +232,7 @@ TEST_F(OnScreenControls, ScriptControlNamesMustBeKnownToTheLayoutTheSceneOrTheCo
   try {
     scenario::findCommand("hold")->fn(ctx, {"Fier", "1s"});
   } catch (const scenario::ScriptError& e) {
-    EXPECT_NE(std::string(e.what()).find("the button 'Fier' (known now: Aim, Back, Bark,"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("the button 'Fier' (known now: Accelerate, Aim, Back, Bark, Brake,"), std::string::npos) << e.what();
   }
 }
 

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/assets.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/input/input.h"
+#include "platform/input/input_system.h"
+#include "platform/input/module.h"
+#include "platform/scene_file/scene_loader.h"
+#include "platform/store/store.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/module.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/packages/car/car_ai_driver.h"
+#include "platform/packages/car/car_camera.h"
+#include "platform/packages/car/car_controller.h"
+#include "platform/packages/car/car_engine_sound.h"
+#include "platform/packages/car/car_specs.h"
+#include "platform/packages/car/car_system.h"
+#include "platform/packages/car/module.h"
+#include "tests/platform/physics/physics_test_support.h"
+
+using namespace platform;
+using namespace platform::car;
+
+namespace {
+
+// Height of the centre of mass above the ground (the car object's origin): higher than a real
+// sedan's, so that staying upright over kerbs and in a drift is the roll control's doing.
+constexpr float kCentreOfMass = 0.8f;
+
+class CarTest : public precinct_test::PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    car::registerModule();
+    engine->addSystem(&cars, CarSystem::kOrder);
+    engine->addSystem(&input, InputSystem::kOrder);
+  }
+  void TearDown() override {
+    Input::reset();
+    PhysicsTest::TearDown();
+  }
+
+  // A car like the shop's: a body box and four wheel nodes round the origin (the centre of mass).
+  CarController* makeCar(const char* spec, vec3 position, float yawDegrees = 0, bool ai = false) {
+    GameObject* go = GameObject::create(std::string("Car ") + spec);
+    go->setActive(false);
+    go->transform().setPosition(position);
+    go->transform().setRotation(math::angleAxis(yawDegrees, math::kUp));
+    go->addComponent<Rigidbody>();
+    GameObject* body = GameObject::create("Body", &go->transform());
+    body->transform().setLocalPosition({0, 0.75f - kCentreOfMass, 0});
+    body->addComponent<BoxCollider>()->size = {1.7f, 0.7f, 4.0f};
+    const float y = 0.35f - kCentreOfMass;
+    const vec3 wheels[] = {{-0.8f, y, 1.25f}, {0.8f, y, 1.25f}, {-0.8f, y, -1.25f}, {0.8f, y, -1.25f}};
+    for (int i = 0; i < 4; ++i)
+      GameObject::create("Wheel" + std::to_string(i), &go->transform())->transform().setLocalPosition(wheels[i]);
+    auto* c = go->addComponent<CarController>();
+    c->car = spec;
+    c->readInput = false;
+    if (ai) go->addComponent<CarAIDriver>();
+    go->setActive(true);
+    return c;
+  }
+  static CarCommand floorIt() {
+    CarCommand c;
+    c.throttle = 1;
+    return c;
+  }
+  static float upness(CarController* c) { return (c->transform().rotation() * math::kUp).y; }
+  static void launch(CarController* c, float kmh) {
+    c->getComponent<Rigidbody>()->setVelocity(c->transform().forward() * (kmh / 3.6f));
+  }
+  GameObject* node(vec3 p) {
+    GameObject* n = GameObject::create("Node");
+    n->transform().setPosition(p);
+    return n;
+  }
+
+  CarSystem cars;
+  InputSystem input;
+};
+
+TEST_F(CarTest, EachShopCarReachesOneHundredInItsTimeAndTopsOutAtItsTopSpeed) {
+  ground(600);
+  std::vector<CarController*> list;
+  float x = -100;
+  for (const CarSpec& s : carSpecs()) {
+    list.push_back(makeCar(s.id, {x, 0.2f, -250}));
+    x += 50;
+  }
+  steps(25);  // settle on the springs
+  for (CarController* c : list) c->drive(floorIt());
+  std::vector<float> reached(list.size(), -1);
+  for (int step = 1; step <= 400; ++step) {
+    steps(1);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (reached[i] < 0 && list[i]->speed() >= 100) reached[i] = static_cast<float>(step) * 0.02f;
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const CarSpec& s = carSpecs()[i];
+    EXPECT_NEAR(reached[i], s.zeroTo100, s.zeroTo100 * 0.15f) << s.name << " 0–100 km/h";
+    EXPECT_EQ(list[i]->getComponent<Rigidbody>()->mass, s.mass) << s.name;
+  }
+  // Top speed: from just under it, flat out for three seconds (back to the start line first).
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Rigidbody* rb = list[i]->getComponent<Rigidbody>();
+    rb->movePosition({rb->position().x, rb->position().y, -250});
+    launch(list[i], carSpecs()[i].topSpeedKmh * 0.92f);
+  }
+  for (int step = 0; step < 150; ++step) {
+    steps(1);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      ASSERT_LT(list[i]->speed(), carSpecs()[i].topSpeedKmh * 1.05f) << carSpecs()[i].name << " overshoots";
+  }
+  for (std::size_t i = 0; i < list.size(); ++i)
+    EXPECT_NEAR(list[i]->speed(), carSpecs()[i].topSpeedKmh, carSpecs()[i].topSpeedKmh * 0.05f) << carSpecs()[i].name;
+}
+
+TEST_F(CarTest, TheControlsDriveAndSteerTheCarAndADisabledCarCoastsToAStop) {
+  ground(400);
+  CarController* c = makeCar("car_2", {0, 0.2f, 0});
+  c->readInput = true;
+  GameObject* shown = GameObject::create("CarControls");
+  c->controls = shown;
+  steps(20);
+  Input::setButton("Accelerate", true, InputSource::Scenario);
+  Input::setButton("Steer Right", true, InputSource::Scenario);
+  steps(100);
+  EXPECT_GT(c->speed(), 30) << "the accelerate control pulls";
+  EXPECT_GT(c->transform().position().x, 1) << "steering right turns towards +x";
+  EXPECT_GT(c->steer(), 0.9f);
+  EXPECT_GT(c->gear(), 0);
+  Input::setButton("Steer Right", false, InputSource::Scenario);
+  shown->setActive(false);
+  steps(5);
+  EXPECT_EQ(c->throttle(), 0) << "with its controls hidden the car ignores the keys";
+  shown->setActive(true);
+  steps(5);
+  EXPECT_GT(c->throttle(), 0.9f);
+  c->setEnabled(false);
+  steps(300);  // from about 50 km/h at 3 m/s²: under five seconds
+  EXPECT_NEAR(c->speed(), 0, 0.5f) << "disabled: the accelerator is ignored and the car rolls to a halt";
+  EXPECT_EQ(c->wheelsOnGround(), 4) << "on its wheels, not dropped onto its belly";
+  Input::setButton("Accelerate", false, InputSource::Scenario);
+}
+
+TEST_F(CarTest, TheHandBrakeSwingsTheTailRoundKeepingSpeedAndTheCarUpright) {
+  ground(400);
+  CarController* grip = makeCar("car_3", {-20, 0.2f, 0});
+  CarController* drift = makeCar("car_3", {20, 0.2f, 0});
+  steps(20);
+  launch(grip, 80);
+  launch(drift, 80);
+  CarCommand turn;
+  turn.steer = 1;
+  turn.throttle = 0.3f;
+  grip->drive(turn);
+  turn.handbrake = true;
+  drift->drive(turn);
+  float lowestUp = 1, maxGripYaw = 0, maxDriftYaw = 0;
+  for (int i = 0; i < 40; ++i) {
+    steps(1);
+    lowestUp = std::min({lowestUp, upness(grip), upness(drift)});
+    maxGripYaw = std::max(maxGripYaw, grip->yawRate());
+    maxDriftYaw = std::max(maxDriftYaw, drift->yawRate());
+  }
+  EXPECT_GT(maxDriftYaw, maxGripYaw * 1.3f) << "the rear lets go and the car rotates faster";
+  EXPECT_GT(glm::length(drift->getComponent<Rigidbody>()->velocity()) * 3.6f, 80 * 0.7f) << "a drift, not a stop";
+  EXPECT_GT(drift->speed(), 0) << "still going nose first";
+  EXPECT_GT(lowestUp, 0.8f) << "neither car rolls over";
+  EXPECT_TRUE(drift->handbrake());
+}
+
+TEST_F(CarTest, KerbsAtSpeedDoNotRollTheCar) {
+  ground(400);
+  // A 15 cm kerb crossed at 30° and 70 km/h, then run along with one side's wheels on it.
+  GameObject* kerb = box("Kerb", {0, 0.075f, 40}, {0.4f, 0.15f, 80});
+  kerb->transform().setRotation(math::angleAxis(-30, math::kUp));
+  box("KerbAlong", {-12, 0.075f, 40}, {0.4f, 0.15f, 80});
+  CarController* across = makeCar("car_4", {6, 0.2f, 0});
+  CarController* along = makeCar("car_4", {-12.8f, 0.2f, 0});
+  steps(20);
+  launch(across, 70);
+  launch(along, 70);
+  across->drive(floorIt());
+  along->drive(floorIt());
+  float lowestUp = 1;
+  for (int i = 0; i < 150; ++i) {
+    steps(1);
+    lowestUp = std::min({lowestUp, upness(across), upness(along)});
+  }
+  EXPECT_GT(lowestUp, 0.9f);
+  EXPECT_GT(across->speed(), 60);
+}
+
+TEST_F(CarTest, AKinematicCarIsLeftWhereTheGamePutItAndDrivesOnWhenReleased) {
+  ground(200);
+  CarController* c = makeCar("car_2", {0, 0.2f, 0});
+  Rigidbody* rb = c->getComponent<Rigidbody>();
+  steps(20);
+  rb->setKinematic(true);
+  c->setEnabled(false);
+  c->drive(floorIt());
+  vec3 held = c->transform().position();
+  steps(50);
+  EXPECT_EQ(c->transform().position(), held) << "a kinematic car does not move on its own";
+  EXPECT_EQ(c->speed(), 0);
+  rb->setKinematic(false);
+  c->setEnabled(true);
+  c->drive(floorIt());
+  steps(100);
+  EXPECT_GT(c->speed(), 20) << "released, the same vehicle drives on";
+  EXPECT_EQ(c->wheelsOnGround(), 4);
+}
+
+TEST_F(CarTest, ACarOnItsRoofRightsItselfWithinAFewSeconds) {
+  ground(100);
+  CarController* c = makeCar("car_1", {0, 2, 0});
+  c->getComponent<Rigidbody>()->moveRotation(math::angleAxis(180, math::kForward));
+  steps(40);
+  EXPECT_LT(upness(c), -0.5f) << "it landed on its roof";
+  steps(150);
+  EXPECT_GT(upness(c), 0.95f);
+  EXPECT_EQ(c->wheelsOnGround(), 4);
+}
+
+TEST_F(CarTest, TheAIDriverLapsALoopRouteInOrderAndStopsAtTheEndOfAOnceRoute) {
+  ground(400);
+  CarController* lapper = makeCar("car_2", {0, 0.2f, 0}, 0, true);
+  CarAIDriver* ai = lapper->getComponent<CarAIDriver>();
+  ai->cruiseSpeed = 55;
+  ai->setRoute({&node({0, 0, 25})->transform(), &node({25, 0, 25})->transform(), &node({25, 0, 0})->transform(),
+                &node({0, 0, 0})->transform()},
+               true);
+  CarController* once = makeCar("car_2", {100, 0.2f, 0}, 0, true);
+  CarAIDriver* onceAi = once->getComponent<CarAIDriver>();
+  onceAi->setRoute({&node({100, 0, 30})->transform(), &node({120, 0, 50})->transform()}, false);
+  std::vector<int> order;
+  for (int i = 0; i < 800 && ai->laps() < 1; ++i) {
+    steps(1);
+    if (order.empty() || order.back() != ai->currentNode()) order.push_back(ai->currentNode());
+  }
+  EXPECT_EQ(ai->laps(), 1);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 0})) << "every node, in order";
+  steps(150);
+  EXPECT_TRUE(onceAi->finished());
+  EXPECT_LT(std::abs(once->speed()), 1);
+  vec3 end = once->transform().position();
+  EXPECT_LT(glm::length(vec3(end.x - 120, 0, end.z - 50)), 8) << "it stopped at its last node";
+}
+
+TEST_F(CarTest, TheAIDriverChasesATargetRoundWhatIsInTheWayAndPullsUpNearIt) {
+  ground(300);
+  // A heavy loose block: a touch would shift it.
+  GameObject* block = box("Block", {0, 1, 25}, {3, 2, 1});
+  block->addComponent<Rigidbody>()->mass = 3000;
+  CarController* c = makeCar("car_3", {0, 0.2f, 0}, 0, true);
+  CarAIDriver* ai = c->getComponent<CarAIDriver>();
+  ai->cruiseSpeed = 50;
+  ai->setTarget(&node({0, 0, 60})->transform());
+  steps(10);
+  vec3 blockAt = block->transform().position();
+  steps(390);
+  EXPECT_LT(glm::length(block->transform().position() - blockAt), 0.01f) << "it swerved round the block";
+  vec3 p = c->transform().position();
+  EXPECT_LT(glm::length(vec3(p.x, 0, p.z - 60)), ai->chaseStopDistance + 4);
+  EXPECT_LT(std::abs(c->speed()), 2);
+}
+
+TEST_F(CarTest, TheAIDriverBacksOutWhenItIsPushingIntoAWall) {
+  ground(200);
+  box("Wall", {0, 1.5f, 4}, {10, 3, 1});
+  CarController* c = makeCar("car_1", {0, 0.2f, 0}, 0, true);
+  CarAIDriver* ai = c->getComponent<CarAIDriver>();
+  ai->setRoute({&node({0, 0, 40})->transform()}, false);
+  bool reversed = false;
+  for (int i = 0; i < 250 && !reversed; ++i) {
+    steps(1);
+    reversed = ai->reversing() && c->speed() < -1;
+  }
+  EXPECT_TRUE(reversed);
+}
+
+TEST_F(CarTest, TheChaseCameraFollowsAndNeverEndsInsideAWall) {
+  ground(200);
+  CarController* c = makeCar("car_1", {0, 0.2f, 0});
+  GameObject* cam = GameObject::create("Camera");
+  auto* follow = cam->addComponent<CarCamera>();
+  follow->setTarget(&c->transform());
+  steps(30);
+  vec3 open = cam->transform().position();
+  EXPECT_NEAR(open.z, -follow->distance, 0.5f) << "behind the car";
+  EXPECT_GT(open.y, 1.5f);
+  EXPECT_GT(glm::dot(cam->transform().forward(), math::kForward), 0.8f) << "looking at the car";
+  // A wall just behind the car, where the camera wants to be.
+  GameObject* wall = box("Wall", {0, 2, -5}, {12, 6, 2});
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    vec3 p = cam->transform().position();
+    EXPECT_GT(p.z, -4 + follow->collisionRadius * 0.5f) << "frame " << i;
+    for (Collider* hit : Physics::overlapSphere(p, 0.1f)) EXPECT_NE(&hit->gameObject(), wall);
+  }
+}
+
+TEST_F(CarTest, EnginePitchRisesWithTheRevs) {
+  ground(400);
+  static AudioClip& clip = Assets::addClip(AudioClip{"engine_test", 1});
+  CarController* c = makeCar("car_4", {0, 0.2f, 0});
+  GameObject& go = c->gameObject();
+  auto* source = go.addComponent<AudioSource>();
+  source->clip = &clip;
+  auto* sound = go.addComponent<CarEngineSound>();
+  steps(20);
+  float idle = source->pitch;
+  EXPECT_NEAR(idle, sound->idlePitch, 0.01f);
+  c->drive(floorIt());
+  steps(40);
+  float pulling = source->pitch;
+  EXPECT_GT(c->revsNormalized(), 0.4f);
+  EXPECT_GT(pulling, idle + 0.3f);
+  EXPECT_NEAR(pulling, sound->pitchFor(c->revsNormalized()), 0.05f);
+  EXPECT_TRUE(source->loop);
+}
+
+TEST_F(CarTest, ADamageMessageLowersHealthAndThrowsTheCarUp) {
+  ground(100);
+  CarController* c = makeCar("car_5", {0, 0.2f, 0});
+  steps(25);
+  EXPECT_EQ(c->health, 500);
+  c->gameObject().sendMessage("Damage", 120.0f);
+  EXPECT_EQ(c->health, 380);
+  steps(1);
+  EXPECT_GT(c->getComponent<Rigidbody>()->velocity().y, 2) << "the blast lifts it";
+  c->gameObject().sendMessage("Damage", 1000);  // whole numbers too; health stops at 0
+  EXPECT_EQ(c->health, 0);
+  EXPECT_TRUE(c->wrecked());
+  steps(150);
+  c->drive(floorIt());
+  steps(50);
+  EXPECT_NEAR(c->speed(), 0, 1) << "a wreck does not drive";
+}
+
+}  // namespace
+
+namespace {
+
+class CarControlsTest : public CarTest {
+ protected:
+  void SetUp() override {
+    CarTest::SetUp();
+    ui::registerModule();
+    input::registerModule();
+    ui::EventSystem::reset();
+    Store::use(nullptr);
+    Assets::load(PRECINCT_CONTENT_DIR);
+  }
+  void TearDown() override {
+    CarTest::TearDown();
+    Assets::clear();
+  }
+  static ui::Rect rectOf(GameObject* root, const char* path) {
+    Transform* t = root->transform().find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t ? t->gameObject().getComponent<ui::RectTransform>()->screenRect() : ui::Rect{};
+  }
+};
+
+TEST_F(CarControlsTest, TwoThumbsOnTheOnScreenControlsDriveAndSteerAndTheAreasReachPastTheDrawings) {
+  const Template* tpl = Assets::templ("car_controls");
+  ASSERT_NE(tpl, nullptr);
+  GameObject* controls = scene_file::instantiateTemplate(*tpl, nullptr);
+  ground(200);
+  CarController* c = makeCar("car_1", {0, 0.2f, 0});
+  c->readInput = true;
+  frames(2);
+  // The accelerator pressed beside its pedal, inside its area; steering right with the other thumb.
+  ui::Rect area = rectOf(controls, "Accelerate"), pedal = rectOf(controls, "Accelerate/Pedal");
+  EXPECT_GT(area.width() * area.height(), pedal.width() * pedal.height() * 2) << "the area is larger than the pedal";
+  vec2 offPedal{pedal.min.x - 10, area.centre().y};
+  ASSERT_TRUE(area.contains(offPedal));
+  ASSERT_FALSE(pedal.contains(offPedal));
+  ui::EventSystem::pointerDown(1, offPedal);
+  ui::EventSystem::pointerDown(2, rectOf(controls, "SteerRight").centre());
+  steps(100);
+  EXPECT_TRUE(Input::getButton("Accelerate"));
+  EXPECT_TRUE(Input::getButton("Steer Right"));
+  EXPECT_GT(c->speed(), 18);
+  EXPECT_GT(c->transform().position().x, 1);
+  // Lifting the steering thumb leaves the accelerator held.
+  ui::EventSystem::pointerUp(2, rectOf(controls, "SteerRight").centre());
+  frames(2);
+  EXPECT_TRUE(Input::getButton("Accelerate"));
+  EXPECT_FALSE(Input::getButton("Steer Right"));
+  // The brake pedal and the hand brake are there too, each its own control.
+  ui::EventSystem::pointerDown(3, rectOf(controls, "Handbrake").centre());
+  frames(2);
+  EXPECT_TRUE(Input::getButton("Handbrake"));
+  EXPECT_FALSE(Input::getButton("Brake"));
+  ui::EventSystem::pointerUp(1, offPedal);
+  ui::EventSystem::pointerUp(3, rectOf(controls, "Handbrake").centre());
+}
+
+}  // namespace
