@@ -23,7 +23,7 @@
 #include "platform/packages/car/car_controller.h"
 #include "platform/packages/car/car_system.h"
 #include "platform/packages/car/module.h"
-#include "platform/physics/collider.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/module.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_system.h"

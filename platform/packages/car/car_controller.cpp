@@ -12,6 +12,8 @@
 #include "platform/input/input.h"
 #include "platform/packages/car/car_specs.h"
 #include "platform/packages/car/car_system.h"
+#include "platform/packages/vehicle_look/vehicle_look.h"
+#include "platform/packages/vehicle_look/vehicle_wheel.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
@@ -140,6 +142,9 @@ void CarController::awake() {
 
   Transform& self = transform();
   std::vector<Ref<Transform>> nodes = wheels;
+  if (nodes.empty())  // a dressed car: its wheel parts are its wheels
+    for (int i = 0; i < self.childCount(); ++i)
+      if (Transform* t = self.child(i); t->gameObject().getComponent<VehicleWheel>()) nodes.emplace_back(t);
   if (nodes.empty())
     for (const char* name : {"Wheel0", "Wheel1", "Wheel2", "Wheel3"})
       if (Transform* t = self.find(name)) nodes.emplace_back(t);
@@ -158,7 +163,7 @@ void CarController::awake() {
     wheelInfo_.push_back(w);
   }
   if (wheelInfo_.size() < 3)
-    log::errorf("{}: CarController found {} wheels (list them in `wheels` or name children Wheel0 … Wheel3); the car will not drive",
+    log::errorf("{}: CarController found {} wheels (list them in `wheels`, give children a VehicleWheel, or name them Wheel0 … Wheel3); the car will not drive",
                 gameObject().path(), wheelInfo_.size());
   if (frontZ > -1e8f && rearZ < 1e8f) wheelBase_ = std::max(1.0f, frontZ - rearZ);
   rearGrip_ = grip;
@@ -443,13 +448,20 @@ void CarController::Damage(float amount) {
 
 void CarController::lateUpdate() {
   if (!vehicle_) return;
+  // A car dressed with a look (the shipped cars) shows its driving through it: its wheel parts
+  // roll and steer by themselves, its brake lamps light. Wheel nodes without a part are posed here.
+  if (auto* look = gameObject().getComponent<VehicleLook>()) {
+    look->speed = speedKmh_ / kKmh;
+    look->steer = steer_;
+    look->braking = braking_;
+  }
   Transform& self = transform();
   vec3 pos = self.position();
   quat rot = self.rotation();
   for (int i = 0; i < vehicle_->getNumWheels() && i < static_cast<int>(wheelInfo_.size()); ++i) {
     const Wheel& w = wheelInfo_[static_cast<std::size_t>(i)];
     Transform* node = w.node.get();
-    if (!node) continue;
+    if (!node || node->gameObject().getComponent<VehicleWheel>()) continue;
     const btWheelInfo& info = vehicle_->getWheelInfo(i);
     float drop = suspensionRestLength - info.m_raycastInfo.m_suspensionLength;
     node->setPosition(pos + rot * (w.restLocal + vec3(0, drop, 0)));

@@ -7,6 +7,7 @@
 #include "platform/packages/car/car_controller.h"
 #include "platform/packages/car/car_engine_sound.h"
 #include "platform/packages/car/car_system.h"
+#include "platform/packages/vehicle_look/module.h"
 
 namespace platform::car {
 namespace {
@@ -29,6 +30,7 @@ void registerModule() {
   static bool done = false;
   if (done) return;
   done = true;
+  vehicle_look::registerModule();  // a car shows its speed, steering and brakes through its look
   registerType<CarController>();
   registerType<CarAIDriver>();
   registerType<CarCamera>();

@@ -79,9 +79,11 @@ class TestGroundDrive : public precinct_test::EngineTest {
     window.reset();
     Assets::clear();
   }
-  // One windowed frame; the drawn pixels when asked.
-  std::vector<uint8_t> frame(bool read) {
+  // One frame; drawn in the window when asked (the camera checks need no pixels, and drawing
+  // every frame of an eight-second drive on a software rasteriser costs the suite seconds).
+  std::vector<uint8_t> frame(bool draw, bool read) {
     engine->frame(1.0 / 60.0);
+    if (!draw) return {};
     renderer->render(w, h);
     std::vector<uint8_t> px;
     if (read) px = renderer->readPixels(w, h);
@@ -129,7 +131,7 @@ TEST_F(TestGroundDrive, ADriveOverTheRampAndIntoADriftKeepsTheCarInViewAndOnItsW
     while (static_cast<float>(frameNo) / 60.0f < b.until) {
       ++frameNo;
       bool last = static_cast<float>(frameNo) / 60.0f >= b.until;
-      std::vector<uint8_t> px = frame(last);
+      std::vector<uint8_t> px = frame(last || frameNo % 8 == 0, last);
       lowestUp = std::min(lowestUp, (carObject->transform().rotation() * math::kUp).y);
       // The chase camera keeps the car near the middle of the picture, in front of it.
       vec3 onScreen = Camera::main()->worldToScreenPoint(carObject->transform().position());
