@@ -104,7 +104,7 @@ bool CharacterMover::walkable(const vec3& normal) const {
 bool CharacterMover::sweep(const vec3& from, const vec3& to, Sweep& out) const {
   vec3 d = to - from;
   if (glm::dot(d, d) < 1e-12f || !object_) return false;
-  QueryFilter filter{maskFor(gameObject().layer()), false, &gameObject()};
+  QueryFilter filter{maskFor(gameObject().layer()), false, &gameObject(), this};
   SweepCallback cb(filter);
   cb.skipStartingInside = false;
   cb.ignoreMovingAway = true;
@@ -122,7 +122,7 @@ bool CharacterMover::sweep(const vec3& from, const vec3& to, Sweep& out) const {
 void CharacterMover::depenetrate(vec3& pos) {
   if (!object_) return;
   btCollisionObject* probe = object_->object.get();
-  QueryFilter filter{maskFor(gameObject().layer()), false, &gameObject()};
+  QueryFilter filter{maskFor(gameObject().layer()), false, &gameObject(), this};
   for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
     probe->setWorldTransform(bt::pose(pos, quat(1, 0, 0, 0)));
     PenetrationCallback cb(filter, probe);

@@ -40,6 +40,8 @@ struct Collider : public Behaviour {
   virtual std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const = 0;
   // World-space triangles of the collider's surface.
   virtual void appendTriangles(TriangleSoup& soup) const = 0;
+  // The Bullet object carrying it (null while it is out of the world).
+  PhysicsObject* physicsObject() const { return object_; }
   // Serial number in the order colliders first joined a world (callback order).
   uint32_t serial() const { return serial_; }
 
@@ -63,56 +65,9 @@ struct Collider : public Behaviour {
  private:
   friend class PhysicsWorld;
   uint32_t serial_ = 0;
+  bool dirty_ = false;  // a change waits for the next flush
   int childIndex_ = -1;  // its index in that object's compound, -1 when it is the whole shape
   std::vector<uint32_t> ignored_;  // serials of colliders it must not touch
-};
-
-class BoxCollider final : public Collider {
- public:
-  vec3 size{1};
-  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
-  void appendTriangles(TriangleSoup& soup) const override;
-  static void describe(Describe<BoxCollider>& d);
-
- protected:
-  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
-};
-
-class SphereCollider final : public Collider {
- public:
-  float radius = 0.5f;
-  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
-  void appendTriangles(TriangleSoup& soup) const override;
-  static void describe(Describe<SphereCollider>& d);
-
- protected:
-  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
-};
-
-class CapsuleCollider final : public Collider {
- public:
-  float radius = 0.5f;
-  float height = 2;  // end to end, caps included
-  ShapeAxis direction = ShapeAxis::Y;
-  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
-  void appendTriangles(TriangleSoup& soup) const override;
-  static void describe(Describe<CapsuleCollider>& d);
-
- protected:
-  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
-};
-
-class CylinderCollider final : public Collider {
- public:
-  float radius = 0.5f;
-  float height = 2;
-  ShapeAxis direction = ShapeAxis::Y;
-  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
-  void appendTriangles(TriangleSoup& soup) const override;
-  static void describe(Describe<CylinderCollider>& d);
-
- protected:
-  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
 };
 
 // Which built-in shape a hull or mesh collider takes its points from when it lists none
@@ -123,36 +78,5 @@ inline std::span<const EnumName> enumNames(ColliderMesh) {
   static const EnumName n[] = {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}, {"Quad", 5}};
   return n;
 }
-
-// A convex shape wrapped around listed points (object space), or a built-in mesh's points.
-class ConvexHullCollider final : public Collider {
- public:
-  ColliderMesh mesh = ColliderMesh::Box;
-  std::vector<vec3> points;  // when not empty, these instead of `mesh`
-  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
-  void appendTriangles(TriangleSoup& soup) const override;
-  static void describe(Describe<ConvexHullCollider>& d);
-
- protected:
-  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
-};
-
-// A triangle mesh for static scenery (the city). Under a dynamic body it is refused with a
-// log line (Bullet cannot move a concave mesh); under a kinematic one it works.
-class MeshCollider final : public Collider {
- public:
-  ColliderMesh mesh = ColliderMesh::Plane;
-  std::vector<vec3> vertices;  // object space; when not empty, with `triangles`, instead of `mesh`
-  std::vector<int> triangles;  // three vertex indices per triangle
-  std::unique_ptr<btCollisionShape> makeShape(const vec3& scale) const override;
-  void appendTriangles(TriangleSoup& soup) const override;
-  static void describe(Describe<MeshCollider>& d);
-
- protected:
-  vec3 closestLocal(const vec3& local, const vec3& scale) const override;
-
- private:
-  void localMesh(std::vector<vec3>& v, std::vector<uint32_t>& i) const;
-};
 
 }  // namespace platform

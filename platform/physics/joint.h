@@ -47,38 +47,4 @@ class Joint : public Behaviour {
   bool broken_ = false;
 };
 
-class HingeJoint final : public Joint {
- public:
-  bool useLimits = false;
-  float minAngle = -90;  // degrees about the axis
-  float maxAngle = 90;
-  static void describe(Describe<HingeJoint>& d);
-
- protected:
-  std::unique_ptr<btTypedConstraint> makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                                                    const btTransform& frameB) const override;
-};
-
-// A ball joint with a cone for the swing and a range for the twist about the axis.
-class ConeTwistJoint final : public Joint {
- public:
-  float swingSpan1 = 45;  // degrees
-  float swingSpan2 = 45;
-  float twistSpan = 20;
-  static void describe(Describe<ConeTwistJoint>& d);
-
- protected:
-  std::unique_ptr<btTypedConstraint> makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                                                    const btTransform& frameB) const override;
-};
-
-class FixedJoint final : public Joint {
- public:
-  static void describe(Describe<FixedJoint>& d);
-
- protected:
-  std::unique_ptr<btTypedConstraint> makeConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                                                    const btTransform& frameB) const override;
-};
-
 }  // namespace platform

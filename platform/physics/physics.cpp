@@ -112,6 +112,10 @@ bool QueryFilter::mayHit(btBroadphaseProxy* proxy) const {
   auto* o = co ? static_cast<PhysicsObject*>(co->getUserPointer()) : nullptr;
   if (!o) return false;
   if (o->compound) return true;  // its parts are judged one by one
+  // The object's copy of its layer and kind: no trip to the collider for the many misses.
+  if (o->layer < 0 || o->layer > 31 || !((mask >> o->layer) & 1u)) return false;
+  if (o->kind == PhysicsObject::Kind::Trigger && !triggers) return false;
+  if (!self) return true;
   Collider* c = o->colliderAt(-1);
   return c && accepts(*c);
 }
@@ -119,6 +123,7 @@ bool QueryFilter::mayHit(btBroadphaseProxy* proxy) const {
 bool QueryFilter::accepts(const Collider& c) const {
   if (!PhysicsWorld::queryAccepts(c, mask, triggers)) return false;
   if (self && (&c.gameObject() == self || c.transform().isChildOf(&self->transform()))) return false;
+  if (mover && PhysicsWorld::current().ignored(*mover, c)) return false;
   return true;
 }
 

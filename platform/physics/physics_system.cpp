@@ -76,7 +76,7 @@ void PhysicsSystem::applyRenderPoses() {
     saved_.push_back(s);
   };
   for (Rigidbody* b : w.bodies())
-    if (b->interpolation == Interpolation::Interpolate && !b->isKinematic() && b->isActiveAndEnabled())
+    if (b->interpolation == Interpolation::Interpolate && b->isActiveAndEnabled())
       place(b->transform(), b->prevPosition_, b->stepPosition_, b->prevRotation_, b->stepRotation_, true);
   for (CharacterMover* m : w.movers())
     if (m->isActiveAndEnabled()) place(m->transform(), m->prevPosition_, m->stepPosition_, quat(), quat(), false);

@@ -11,6 +11,7 @@
 #include "platform/physics/character_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_settings.h"
 #include "platform/physics/rigidbody.h"
@@ -56,7 +57,11 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return true;
 }
 
-btTransform colliderPose(const Collider& c) { return bt::pose(c.shapePosition(), c.shapeRotation()); }
+// A mover's capsule stays upright whatever its object's rotation; its sweeps assume so.
+btTransform colliderPose(const Collider& c) {
+  if (c.physicsObject() && c.physicsObject()->kind == PhysicsObject::Kind::Mover) return bt::pose(c.shapePosition(), quat(1, 0, 0, 0));
+  return bt::pose(c.shapePosition(), c.shapeRotation());
+}
 btTransform objectPose(const GameObject& o) { return bt::pose(o.transform().position(), o.transform().rotation()); }
 
 bool samePose(const btTransform& a, const btTransform& b) {
@@ -74,15 +79,26 @@ float dampingFor(float drag, float dt) {
   return std::clamp(1 - std::pow(keep, 1 / dt), 0.0f, 1.0f);
 }
 
+// Components that never answer contact callbacks (skipped without a cast).
+bool physicsComponent(const Component& c) {
+  static const TypeInfo* collider = &typeInfoOf<Collider>();
+  static const TypeInfo* body = &typeInfoOf<Rigidbody>();
+  static const TypeInfo* transform = &typeInfoOf<Transform>();
+  const TypeInfo& t = c.typeInfo();
+  return &t == transform || &t == body || t.isA(*collider);
+}
+
 // The behaviours that hear about a collider's contacts: its object's, and its body's object's
-// when the body sits higher up.
-template <class F>
-void forReceivers(Collider& c, F&& f) {
+// when the body sits higher up. Fills `out` (cleared first); empty when nobody listens.
+void receiversOf(Collider& c, std::vector<Behaviour*>& out) {
+  out.clear();
   auto visit = [&](GameObject& o) {
     auto& comps = o.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
-      auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-      if (b && b->isActiveAndEnabled()) f(*b);
+      Component* comp = comps[i].get();
+      if (physicsComponent(*comp)) continue;
+      auto* b = dynamic_cast<Behaviour*>(comp);
+      if (b && b->isActiveAndEnabled()) out.push_back(b);
     }
   };
   GameObject& own = c.gameObject();
@@ -91,7 +107,7 @@ void forReceivers(Collider& c, F&& f) {
 }
 
 vec3 velocityAt(const Collider& c, const vec3& p) {
-  if (auto* m = dynamic_cast<const CharacterMover*>(&c)) return m->velocity();
+  if (c.physicsObject() && c.physicsObject()->kind == PhysicsObject::Kind::Mover) return static_cast<const CharacterMover&>(c).velocity();
   if (Rigidbody* rb = c.attachedRigidbody()) return rb->impactVelocity(p);
   return vec3(0);
 }
@@ -226,7 +242,7 @@ void PhysicsWorld::placeStandalone(Collider& c) {
   if (kind == PhysicsObject::Kind::Trigger) o->body = c.attachedRigidbody();
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(o->shape.get());
-  obj->setWorldTransform(colliderPose(c));
+  obj->setWorldTransform(mover ? bt::pose(c.shapePosition(), quat(1, 0, 0, 0)) : colliderPose(c));
   obj->setUserPointer(o);
   obj->setFriction(c.material.friction);
   obj->setRestitution(c.material.bounciness);
@@ -267,6 +283,7 @@ void PhysicsWorld::dropCollider(Collider& c) {
 
 void PhysicsWorld::colliderChanged(Collider& c) {
   if (c.serial_ == 0) c.serial_ = nextSerial_++;
+  c.dirty_ = true;
   pendingColliders_.emplace_back(&c);
 }
 
@@ -401,11 +418,15 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
     else inertia = btVector3(1, 1, 1) * 0.1f * mass;
     rb->setCollisionFlags(flags);
     rb->setMassProps(mass, inertia);
-    rb->forceActivationState(ACTIVE_TAG);
+    rb->forceActivationState(b.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
     rb->setDeactivationTime(0);
   }
   rb->updateInertiaTensor();
   rb->setDamping(dampingFor(b.drag, dt), dampingFor(b.angularDrag, dt));
+  b.appliedMass_ = b.mass;
+  b.appliedDrag_ = b.drag;
+  b.appliedAngularDrag_ = b.angularDrag;
+  b.appliedGravity_ = b.useGravity;
   int k = b.constraints_;
   rb->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
   rb->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
@@ -413,14 +434,40 @@ void PhysicsWorld::rebuildBody(Rigidbody& b) {
     rb->setFriction(members[0]->material.friction);
     rb->setRestitution(members[0]->material.bounciness);
   }
-  rb->setFlags(b.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+  rb->setFlags((rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY) | (b.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY));
   rb->setWorldTransform(bodyPose);
   rb->setInterpolationWorldTransform(bodyPose);
   addToWorld(*o);
   if (!b.useGravity) rb->setGravity(btVector3(0, 0, 0));
-  if (b.sleeping_ && !b.isKinematic()) rb->setActivationState(ISLAND_SLEEPING);
+  if (b.sleeping_ && b.canSleep && !b.isKinematic()) rb->setActivationState(ISLAND_SLEEPING);
   for (Joint* j : joints_)
     if (!j->constraint_ && !j->broken_) pendingJoints_.emplace_back(j);
+}
+
+// Mass, drag and gravity changed in code between steps.
+void PhysicsWorld::applyMassAndGravity(Rigidbody& b) {
+  auto* rb = b.body();
+  if (!rb || b.isKinematic()) return;
+  float mass = b.mass > 0 ? b.mass : 1e-3f;
+  btVector3 inertia(1, 1, 1);
+  if (b.object_->colliders.empty()) inertia *= 0.1f * mass;
+  else b.object_->shape->calculateLocalInertia(mass, inertia);
+  rb->setMassProps(mass, inertia);
+  rb->updateInertiaTensor();
+  float fixed = Time::fixedDeltaTime();
+  rb->setDamping(dampingFor(b.drag, fixed), dampingFor(b.angularDrag, fixed));
+  if (b.useGravity) {
+    rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rb->setGravity(bt::v(gravity_));
+  } else {
+    rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb->setGravity(btVector3(0, 0, 0));
+  }
+  rb->activate(true);
+  b.appliedMass_ = b.mass;
+  b.appliedDrag_ = b.drag;
+  b.appliedAngularDrag_ = b.angularDrag;
+  b.appliedGravity_ = b.useGravity;
 }
 
 // ---------------------------------------------------------------- joints
@@ -547,6 +594,10 @@ void PhysicsWorld::syncStaticTransforms() {
     if (o->kind != PhysicsObject::Kind::Static) continue;
     Collider* c = o->colliders.empty() ? nullptr : o->colliders[0].get();
     if (!c) continue;
+    if (c->gameObject().layer() != o->layer) {
+      o->layer = c->gameObject().layer();
+      refilter(*o);
+    }
     btTransform p = colliderPose(*c);
     if (samePose(p, o->object->getWorldTransform())) continue;
     o->object->setWorldTransform(p);
@@ -574,11 +625,13 @@ void PhysicsWorld::flush() {
       Collider* c = ref.get();
       if (!c || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
       seen.push_back(c);
+      c->dirty_ = true;  // until placed, it finds its body by walking up
       if (!c->isActiveAndEnabled()) {
         dropCollider(*c);
         continue;
       }
       Rigidbody* rb = dynamic_cast<CharacterMover*>(c) ? nullptr : c->attachedRigidbody();
+      c->dirty_ = false;
       if (rb && !c->isTrigger) {
         if (c->object_ && c->object_ != rb->object_) dropCollider(*c);
         wantBody(rb);
@@ -641,6 +694,14 @@ void PhysicsWorld::syncBeforeStep() {
         if (b->isKinematic()) {
           rb->setWorldTransform(p);
           break;
+        }
+        if (b->mass != b->appliedMass_ || b->useGravity != b->appliedGravity_) {
+          applyMassAndGravity(*b);
+        } else if (b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_) {
+          float fixed = Time::fixedDeltaTime();
+          rb->setDamping(dampingFor(b->drag, fixed), dampingFor(b->angularDrag, fixed));
+          b->appliedDrag_ = b->drag;
+          b->appliedAngularDrag_ = b->angularDrag;
         }
         b->impactVelocity_ = bt::v(rb->getLinearVelocity());
         b->impactAngularVelocity_ = bt::v(rb->getAngularVelocity());
@@ -865,52 +926,66 @@ void PhysicsWorld::deliver(const Pair& p, int event, const Touch* t) {
   Engine& engine = Engine::current();
   if (p.trigger) {
     auto send = [&](Collider& side, Collider& other) {
-      forReceivers(side, [&](Behaviour& r) {
+      std::vector<Behaviour*> receivers;
+      receivers.swap(receivers_);
+      receiversOf(side, receivers);
+      for (Behaviour* r : receivers) {
+        if (!r->isActiveAndEnabled()) continue;
         switch (event) {
-          case kEnter: engine.guard(&r, "onTriggerEnter", [&] { r.onTriggerEnter(other); }); break;
-          case kStay: engine.guard(&r, "onTriggerStay", [&] { r.onTriggerStay(other); }); break;
-          default: engine.guard(&r, "onTriggerExit", [&] { r.onTriggerExit(other); }); break;
+          case kEnter: engine.guard(r, "onTriggerEnter", [&] { r->onTriggerEnter(other); }); break;
+          case kStay: engine.guard(r, "onTriggerStay", [&] { r->onTriggerStay(other); }); break;
+          default: engine.guard(r, "onTriggerExit", [&] { r->onTriggerExit(other); }); break;
         }
-      });
+      }
+      receivers.clear();
+      if (receivers_.empty()) receivers_.swap(receivers);
     };
     send(*a, *b);
     send(*b, *a);
     return;
   }
   auto send = [&](Collider& side, Collider& other, bool flip) {
-    Collision& c = collision_;
-    c.collider = &other;
-    c.rigidbody = other.attachedRigidbody();
-    c.gameObject = &other.gameObject();
-    c.transform = &other.transform();
-    c.contacts.clear();
-    c.impulse = vec3(0);
-    c.relativeVelocity = vec3(0);
-    if (t) {
-      for (int k = 0; k < t->points; ++k) {
-        ContactPoint cp = t->contact[static_cast<std::size_t>(k)];
-        if (flip) {
-          cp.normal = -cp.normal;
-          std::swap(cp.thisCollider, cp.otherCollider);
+    std::vector<Behaviour*> receivers;
+    receivers.swap(receivers_);
+    receiversOf(side, receivers);
+    if (!receivers.empty()) {
+      Collision& c = collision_;
+      c.collider = &other;
+      c.rigidbody = other.attachedRigidbody();
+      c.gameObject = &other.gameObject();
+      c.transform = &other.transform();
+      c.contacts.clear();
+      c.impulse = vec3(0);
+      c.relativeVelocity = vec3(0);
+      if (t) {
+        for (int k = 0; k < t->points; ++k) {
+          ContactPoint cp = t->contact[static_cast<std::size_t>(k)];
+          if (flip) {
+            cp.normal = -cp.normal;
+            std::swap(cp.thisCollider, cp.otherCollider);
+          }
+          c.contacts.push_back(cp);
         }
-        c.contacts.push_back(cp);
+        c.impulse = flip ? -t->impulse : t->impulse;
+        vec3 at = t->points > 0 ? t->contact[0].point : other.shapePosition();
+        c.relativeVelocity = velocityAt(other, at) - velocityAt(side, at);
       }
-      c.impulse = flip ? -t->impulse : t->impulse;
-      vec3 at = t->points > 0 ? t->contact[0].point : other.shapePosition();
-      c.relativeVelocity = velocityAt(other, at) - velocityAt(side, at);
+      for (Behaviour* r : receivers) {
+        if (!r->isActiveAndEnabled()) continue;
+        auto* extra = dynamic_cast<ContactReceiver*>(r);
+        switch (event) {
+          case kEnter: engine.guard(r, "onCollisionEnter", [&] { r->onCollisionEnter(c); }); break;
+          case kStay:
+            if (extra) engine.guard(r, "onCollisionStay", [&] { extra->onCollisionStay(c); });
+            break;
+          default:
+            if (extra) engine.guard(r, "onCollisionExit", [&] { extra->onCollisionExit(c); });
+            break;
+        }
+      }
     }
-    forReceivers(side, [&](Behaviour& r) {
-      auto* extra = dynamic_cast<ContactReceiver*>(&r);
-      switch (event) {
-        case kEnter: engine.guard(&r, "onCollisionEnter", [&] { r.onCollisionEnter(c); }); break;
-        case kStay:
-          if (extra) engine.guard(&r, "onCollisionStay", [&] { extra->onCollisionStay(c); });
-          break;
-        default:
-          if (extra) engine.guard(&r, "onCollisionExit", [&] { extra->onCollisionExit(c); });
-          break;
-      }
-    });
+    receivers.clear();
+    if (receivers_.empty()) receivers_.swap(receivers);
   };
   send(*a, *b, false);
   send(*b, *a, true);

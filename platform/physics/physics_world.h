@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics_types.h"
 
@@ -88,6 +89,8 @@ class PhysicsWorld {
   // Whether a query with this mask and trigger option sees the collider.
   static bool queryAccepts(const Collider& c, uint32_t layerMask, bool hitTriggers);
 
+  // Gives Bullet a body's mass, drag and gravity switch after code changed them.
+  void applyMassAndGravity(Rigidbody& b);
   // Places a mover's collision object (CharacterMover keeps it in step with its capsule).
   void placeMover(CharacterMover& m);
 
@@ -155,6 +158,7 @@ class PhysicsWorld {
   std::vector<Pair> nextPairs_;
   std::vector<Touch> touches_;
   Collision collision_;  // reused for every collision callback
+  std::vector<Behaviour*> receivers_;  // reused by each callback's delivery (nested ones take their own)
 };
 
 }  // namespace platform

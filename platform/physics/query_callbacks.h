@@ -16,6 +16,7 @@ struct QueryFilter {
   uint32_t mask = ~0u;
   bool triggers = true;
   const GameObject* self = nullptr;
+  const Collider* mover = nullptr;  // a character mover sweeping: colliders told to ignore it are passed
   bool mayHit(btBroadphaseProxy* proxy) const;
   bool accepts(const Collider& c) const;
 };

@@ -73,6 +73,7 @@ quat Rigidbody::rotation() const {
 void Rigidbody::addForce(const vec3& force, ForceMode mode) {
   btRigidBody* b = body();
   if (!b || isKinematic_) return;
+  if (mass != appliedMass_) PhysicsWorld::current().applyMassAndGravity(*this);
   btVector3 f = bt::v(force);
   float m = mass > 0 ? mass : 1e-3f;
   switch (mode) {
@@ -89,6 +90,7 @@ void Rigidbody::addRelativeForce(const vec3& force, ForceMode mode) { addForce(r
 void Rigidbody::addTorque(const vec3& torque, ForceMode mode) {
   btRigidBody* b = body();
   if (!b || isKinematic_) return;
+  if (mass != appliedMass_) PhysicsWorld::current().applyMassAndGravity(*this);
   btVector3 t = bt::v(torque);
   // Acceleration and velocity change scale by the inertia tensor, so they ignore mass and shape.
   btMatrix3x3 inertia = b->getInvInertiaTensorWorld();
@@ -108,6 +110,7 @@ void Rigidbody::addRelativeTorque(const vec3& torque, ForceMode mode) { addTorqu
 void Rigidbody::addForceAtPosition(const vec3& force, const vec3& worldPoint, ForceMode mode) {
   btRigidBody* b = body();
   if (!b || isKinematic_) return;
+  if (mass != appliedMass_) PhysicsWorld::current().applyMassAndGravity(*this);
   btVector3 f = bt::v(force);
   btVector3 rel = bt::v(worldPoint) - b->getCenterOfMassPosition();
   float m = mass > 0 ? mass : 1e-3f;
@@ -214,6 +217,7 @@ void Rigidbody::describe(Describe<Rigidbody>& d) {
       .field("useGravity", &Rigidbody::useGravity)
       .field("isKinematic", &Rigidbody::isKinematic_)
       .field("interpolation", &Rigidbody::interpolation)
+      .field("canSleep", &Rigidbody::canSleep)
       .field("constraints", &Rigidbody::constraints_)
       .field("velocity", &Rigidbody::velocity_)
       .field("angularVelocity", &Rigidbody::angularVelocity_)

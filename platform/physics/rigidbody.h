@@ -24,6 +24,7 @@ class Rigidbody final : public Behaviour {
   float angularDrag = 0.05f;
   bool useGravity = true;
   Interpolation interpolation = Interpolation::Interpolate;
+  bool canSleep = true;  // false keeps the body awake however still it lies
 
   bool isKinematic() const { return isKinematic_; }
   void setKinematic(bool on);
@@ -80,6 +81,9 @@ class Rigidbody final : public Behaviour {
   bool sleeping_ = false;
 
   btRigidBody* body() const;
+  // What Bullet was last given, so changes made in code reach it at the next step.
+  float appliedMass_ = -1, appliedDrag_ = -1, appliedAngularDrag_ = -1;
+  bool appliedGravity_ = true;
   PhysicsObject* object_ = nullptr;
   // The last two step poses, for drawing between steps.
   vec3 prevPosition_{0}, stepPosition_{0};

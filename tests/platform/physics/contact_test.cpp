@@ -71,17 +71,20 @@ TEST_F(ContactTest, StaticCollidersDoNotReportToTriggers) {
   EXPECT_TRUE(log->calls.empty());
 }
 
-TEST_F(ContactTest, HidingOrDestroyingAnObjectInsideEndsItsContactsAtOnce) {
-  for (bool destroyIt : {false, true}) {
+TEST_F(ContactTest, HidingDisablingOrDestroyingAnObjectInsideEndsItsContactsAtOnce) {
+  enum Way { Hide, Disable, Destroy };
+  for (Way way : {Hide, Disable, Destroy}) {
+    bool destroyIt = way == Destroy;
     GameObject* zone = trigger("Zone", {0, 0, 0}, vec3(2));
     auto* log = zone->addComponent<ContactLog>();
     GameObject* w = walker({0, 0, 0});
     steps(2);
     ASSERT_EQ(log->count("TriggerEnter"), 1);
-    if (destroyIt) destroy(w);
-    else w->setActive(false);
+    if (way == Destroy) destroy(w);
+    else if (way == Hide) w->setActive(false);
+    else w->getComponent<BoxCollider>()->setEnabled(false);
     frames(1);
-    EXPECT_EQ(log->count("TriggerExit Walker"), 1) << (destroyIt ? "destroyed" : "hidden");
+    EXPECT_EQ(log->count("TriggerExit Walker"), 1) << way;
     int stays = log->count("TriggerStay");
     steps(2);
     EXPECT_EQ(log->count("TriggerStay"), stays);

@@ -105,6 +105,15 @@ TEST_F(MoverTest, SlidesAlongAWallAndReportsTheHit) {
   EXPECT_GT(walker->lastDirection.x, 0.3f);
 }
 
+TEST_F(MoverTest, AColliderToldToIgnoreTheMoverDoesNotBlockIt) {
+  ground();
+  GameObject* body = box("Body", {2, 1, 0}, {0.5f, 2, 4});
+  CharacterMover* m = player({0, 0.05f, 0}, {1, 0, 0});
+  Physics::ignoreCollision(*body->getComponent<Collider>(), *m);
+  steps(100);
+  EXPECT_GT(m->transform().position().x, 3.0f) << "walked through the ignored collider";
+}
+
 TEST_F(MoverTest, CrouchingResizesTheCapsuleWithoutSinking) {
   ground();
   CharacterMover* m = player({0, 0.05f, 0});

@@ -2,7 +2,9 @@
 // A fresh engine with the physics system installed, and builders for small scenes.
 #include "platform/core/game_object.h"
 #include "platform/physics/character_mover.h"
-#include "platform/physics/collider.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"

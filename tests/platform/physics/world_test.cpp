@@ -2,7 +2,9 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
-#include "platform/physics/joint.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/static_geometry.h"
 #include "platform/scene_file/scene_loader.h"
@@ -77,6 +79,42 @@ TEST_F(WorldTest, CompoundBodiesTakeChildCollidersAndObjectScale) {
   ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_EQ(hit.collider->gameObject().name(), "Wheel");
   EXPECT_EQ(hit.rigidbody, car->getComponent<Rigidbody>());
+}
+
+TEST_F(WorldTest, BodiesAtRestFallAsleepUnlessTheyMayNotAndWakeWhenPushed) {
+  ground();
+  GameObject* a = box("Turned", {0, 0.6f, 0}, vec3(1));
+  a->transform().setRotation(math::euler({0, 37, 0}));
+  auto* sleepy = a->addComponent<Rigidbody>();
+  GameObject* b = box("Awake", {3, 0.6f, 0}, vec3(1));
+  auto* awake = b->addComponent<Rigidbody>();
+  awake->canSleep = false;
+  steps(200);
+  EXPECT_TRUE(sleepy->isSleeping());
+  EXPECT_FALSE(awake->isSleeping());
+  sleepy->addForce({0, 5, 0}, ForceMode::VelocityChange);
+  EXPECT_FALSE(sleepy->isSleeping());
+  steps(5);
+  EXPECT_GT(a->transform().position().y, 0.7f);
+}
+
+TEST_F(WorldTest, MassDragAndGravityChangedInCodeReachTheBody) {
+  GameObject* b = ball("Ball", {0, 50, 0});
+  auto* rb = b->getComponent<Rigidbody>();
+  steps(10);
+  rb->useGravity = false;
+  float v = rb->velocity().y;
+  steps(10);
+  EXPECT_NEAR(rb->velocity().y, v, 0.05f) << "no gravity, no more speed";
+  rb->drag = 4;
+  steps(10);
+  EXPECT_NEAR(rb->velocity().y, v * std::pow(1 - 4 * 0.02f, 10.0f), 0.05f) << "v × (1 − drag dt) each step";
+  rb->mass = 10;
+  rb->drag = 0;
+  rb->setVelocity(vec3(0));
+  rb->addForce({10, 0, 0}, ForceMode::Impulse);
+  steps(1);
+  EXPECT_NEAR(rb->velocity().x, 1, 1e-3f) << "the new mass";
 }
 
 TEST_F(WorldTest, ConstraintsFreezeAxes) {
