@@ -48,9 +48,12 @@ class PhysicsModule final : public AppModule {
     PhysicsSystem::interpolate = !App::headless();
     PhysicsSystem::debugView = Settings::getBool("physics.debug_view", false);
     Engine::current().addSystem(&system_, PhysicsSystem::kOrder);
+    Engine::current().addSystem(&system_.restorer(), PhysicsSystem::kRestoreOrder);
   }
   void stop() override {
-    if (Engine::exists()) Engine::current().removeSystem(&system_);
+    if (!Engine::exists()) return;
+    Engine::current().removeSystem(&system_);
+    Engine::current().removeSystem(&system_.restorer());
   }
 
  private:

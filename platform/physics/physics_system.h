@@ -5,8 +5,8 @@
 //
 // Drawing between steps: physics runs at fixedDeltaTime (50 Hz) while frames come at 60 Hz, so
 // in the render phase each interpolated body and mover is put at the pose between its last two
-// step poses that the time left in the step accumulator gives; at the end of the frame the step
-// pose is put back. Game code (every phase before render) only ever sees step poses.
+// step poses that the time left in the step accumulator gives; after the renderer has drawn,
+// the step pose is put back. Game code (every phase before render) only ever sees step poses.
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -22,6 +22,12 @@ class PhysicsSystem final : public System {
  public:
   // Before every other render system (the renderer is at 1000).
   static constexpr int kOrder = -100;
+  // After every render system: puts step poses back before end-of-frame routines run.
+  static constexpr int kRestoreOrder = 1 << 20;
+
+  PhysicsSystem() { restorer_.owner = this; }
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
   void physicsStep(float dt) override;
   void render() override;
@@ -33,9 +39,12 @@ class PhysicsSystem final : public System {
   // Whether the render phase draws moving bodies between steps (off: they draw at step poses).
   static bool interpolate;
 
-  // Puts interpolated poses in place / back; render() and endOfFrame() call them.
+  // Puts interpolated poses in place / back: render() puts them, the restorer (installed at
+  // kRestoreOrder) takes them back at the end of the render phase; endOfFrame() does it when
+  // the restorer is not installed.
   void applyRenderPoses();
   void restoreStepPoses();
+  System& restorer() { return restorer_; }
 
  private:
   void drawDebug();
@@ -45,6 +54,11 @@ class PhysicsSystem final : public System {
     quat stepRotation, drawnRotation;
   };
   std::vector<Saved> saved_;
+  struct Restorer final : System {
+    PhysicsSystem* owner = nullptr;
+    void render() override { owner->restoreStepPoses(); }
+  };
+  Restorer restorer_;
 };
 
 }  // namespace platform

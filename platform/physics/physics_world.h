@@ -18,7 +18,9 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_types.h"
+#include "platform/physics/rigidbody.h"
 
 namespace platform {
 

@@ -21,17 +21,6 @@ std::vector<DebugLine>& list() {
   return l;
 }
 
-struct Gl {
-  GLuint program = 0, vao = 0, vbo = 0;
-  GLint viewProjection = -1;
-  GLsizeiptr capacity = 0;
-  bool failed = false;
-};
-Gl& gl() {
-  static Gl g;
-  return g;
-}
-
 GLuint compile(GLenum kind, const std::string& source) {
   GLuint s = glCreateShader(kind);
   const char* text = source.c_str();
@@ -46,10 +35,9 @@ GLuint compile(GLenum kind, const std::string& source) {
   return s;
 }
 
-bool prepare() {
-  Gl& g = gl();
-  if (g.program) return true;
-  if (g.failed) return false;
+// The lines' program. Made for each draw: the debug view is rare, and GL names kept between
+// draws would outlive the context they were made in (every test window has its own).
+GLuint buildLineProgram() {
   std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
   GLuint vs = compile(GL_VERTEX_SHADER, header + R"(
 layout(location = 0) in vec3 aPosition;
@@ -63,35 +51,22 @@ in vec4 vColour;
 out vec4 fragColour;
 void main() { fragColour = vColour; }
 )");
-  if (!vs || !fs) {
-    g.failed = true;
-    return false;
+  GLuint program = 0;
+  if (vs && fs) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      glDeleteProgram(program);
+      program = 0;
+    }
   }
-  g.program = glCreateProgram();
-  glAttachShader(g.program, vs);
-  glAttachShader(g.program, fs);
-  glLinkProgram(g.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(g.program);
-    g.program = 0;
-    g.failed = true;
-    return false;
-  }
-  g.viewProjection = glGetUniformLocation(g.program, "uViewProjection");
-  glGenVertexArrays(1, &g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-  glBindVertexArray(0);
-  return true;
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return program;
 }
 
 }  // namespace
@@ -117,36 +92,34 @@ void DebugLines::clear() { list().clear(); }
 
 void DebugLines::draw(const mat4& viewProjection) {
   const auto& l = list();
-  if (l.empty() || !prepare()) return;
-  Gl& g = gl();
+  if (l.empty()) return;
+  GLuint program = buildLineProgram();
+  if (!program) return;
   static std::vector<float> vertices;
   vertices.clear();
   vertices.reserve(l.size() * 14);
   for (const DebugLine& d : l)
     for (const vec3& p : {d.from, d.to}) vertices.insert(vertices.end(), {p.x, p.y, p.z, d.colour.r, d.colour.g, d.colour.b, d.colour.a});
-  glUseProgram(g.program);
-  glUniformMatrix4fv(g.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(float));
-  if (bytes > g.capacity) {
-    g.capacity = std::max<GLsizeiptr>(bytes, g.capacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, g.capacity, nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glUseProgram(program);
+  glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
   // Over the world: no depth test, so a collider inside a wall still shows.
   glDisable(GL_DEPTH_TEST);
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(l.size() * 2));
   glEnable(GL_DEPTH_TEST);
   glBindVertexArray(0);
-}
-
-void DebugLines::releaseGl() {
-  Gl& g = gl();
-  if (g.program) glDeleteProgram(g.program);
-  if (g.vbo) glDeleteBuffers(1, &g.vbo);
-  if (g.vao) glDeleteVertexArrays(1, &g.vao);
-  g = Gl{};
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteProgram(program);
 }
 
 }  // namespace platform

@@ -23,8 +23,6 @@ class DebugLines {
   static void clear();
   // Draws the submitted lines with GL for one camera (the renderer's hook; needs its context).
   static void draw(const mat4& viewProjection);
-  // Frees the GL objects (the renderer's context is current).
-  static void releaseGl();
 };
 
 }  // namespace platform

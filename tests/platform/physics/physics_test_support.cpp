@@ -13,6 +13,7 @@ void PhysicsTest::SetUp() {
   Physics::resetSettings();
   PhysicsSystem::interpolate = true;
   engine->addSystem(&system, PhysicsSystem::kOrder);
+  engine->addSystem(&system.restorer(), PhysicsSystem::kRestoreOrder);
 }
 
 void PhysicsTest::TearDown() {

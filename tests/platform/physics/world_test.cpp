@@ -239,8 +239,20 @@ TEST_F(WorldTest, RenderedPosesAreInterpolatedBetweenStepsAndGameCodeSeesStepPos
   } probe;
   probe.t = &b->transform();
   engine->addSystem(&probe, 1000);
+  // And an end-of-frame routine, which comes after the render phase.
+  struct Watcher final : Behaviour {
+    std::vector<float> seen;
+    Routine watch() {
+      for (;;) {
+        co_await endOfFrame();
+        seen.push_back(transform().position().x);
+      }
+    }
+  };
+  auto* watcher = b->addComponent<Watcher>();
+  watcher->startRoutine(watcher->watch());
   frames(12);
-  std::vector<float> logic;
+  std::vector<float> logic = watcher->seen;
   for (int i = 0; i < 12; ++i) {
     frames(1);
     logic.push_back(b->transform().position().x);
@@ -250,7 +262,8 @@ TEST_F(WorldTest, RenderedPosesAreInterpolatedBetweenStepsAndGameCodeSeesStepPos
   // 60 frames a second, 1 m/s: drawn positions advance evenly, 1/60 m a frame.
   for (std::size_t i = 13; i < probe.drawn.size(); ++i)
     EXPECT_NEAR(probe.drawn[i] - probe.drawn[i - 1], 1.0f / 60, 2e-4f) << i;
-  // Outside the render phase the Transform holds step poses: multiples of 0.02 m.
+  // Outside the render phase (end-of-frame routines too) the Transform holds step poses:
+  // multiples of 0.02 m.
   for (float x : logic) EXPECT_NEAR(std::fmod(x + 1e-4f, 0.02f), 0, 5e-4f) << x;
 }
 
