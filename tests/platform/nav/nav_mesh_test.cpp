@@ -269,3 +269,26 @@ TEST_F(NavTest, TheDebugViewDrawsTheNavmeshOutlines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavTest, AnUnreachableTargetGivesAPartialPathToTheNearestPoint) {
+  Soup s = nav_test::yard();
+  // A closed room, 6 m inside, at x, z 10..18.
+  s.box({10, 0, 10}, {18, 3, 10.5f});
+  s.box({10, 0, 17.5f}, {18, 3, 18});
+  s.box({10, 0, 10}, {10.5f, 3, 18});
+  s.box({17.5f, 0, 10}, {18, 3, 18});
+  useGeometry(s);
+  ASSERT_TRUE(surface()->bake());
+  NavMeshPath path;
+  ASSERT_TRUE(NavMesh::calculatePath({5, 0, 5}, {14, 0, 14}, path));
+  EXPECT_EQ(path.status, NavMeshPathStatus::Partial);
+  vec3 end = path.corners.back();
+  EXPECT_FALSE(end.x > 10.5f && end.x < 17.5f && end.z > 10.5f && end.z < 17.5f) << "it does not end inside the room";
+  EXPECT_LT(glm::distance(end, vec3(14, 0, 14)), 6.0f) << "but against its wall";
+  ASSERT_TRUE(NavMesh::calculatePath({12, 0, 12}, {16, 0, 16}, path)) << "inside the room is walkable";
+  EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+}
+
+}  // namespace
