@@ -70,6 +70,10 @@ class Rigidbody final : public Behaviour {
 
   static void describe(Describe<Rigidbody>& d);
 
+  // The Bullet body, for packages that hang Bullet's own machinery on it (the raycast vehicle);
+  // null until the world has taken the body in.
+  btRigidBody* body() const;
+
  private:
   friend class PhysicsWorld;
   friend class PhysicsSystem;
@@ -80,7 +84,6 @@ class Rigidbody final : public Behaviour {
   vec3 angularVelocity_{0};
   bool sleeping_ = false;
 
-  btRigidBody* body() const;
   // What Bullet was last given, so changes made in code reach it at the next step.
   float appliedMass_ = -1, appliedDrag_ = -1, appliedAngularDrag_ = -1;
   bool appliedGravity_ = true;

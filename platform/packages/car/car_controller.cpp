@@ -181,13 +181,7 @@ void CarController::teardown() {
   chassis_ = nullptr;
 }
 
-btRigidBody* CarController::findChassis() const {
-  if (!body_ || !PhysicsWorld::exists()) return nullptr;
-  PhysicsWorld& world = PhysicsWorld::current();
-  for (PhysicsObject* o : world.moving())
-    if (o->kind == PhysicsObject::Kind::Body && o->body.get() == body_.get()) return static_cast<btRigidBody*>(o->object.get());
-  return nullptr;
-}
+btRigidBody* CarController::findChassis() const { return body_ ? body_->body() : nullptr; }
 
 void CarController::build(btRigidBody* chassis) {
   teardown();
