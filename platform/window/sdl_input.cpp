@@ -212,7 +212,10 @@ bool SdlInput::handle(const SDL_Event& e) {
       else dpad_.erase(e.cbutton.button);
       auto held = [&](SDL_GameControllerButton b) { return dpad_.count(b) > 0; };
       switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A: Input::setButton("Jump", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_A:  // on foot a jump, at the wheel the hand brake
+          Input::setButton("Jump", down, InputSource::Gamepad);
+          Input::setButton("Handbrake", down, InputSource::Gamepad);
+          break;
         case SDL_CONTROLLER_BUTTON_B: Input::setButton("Crouch", down, InputSource::Gamepad); break;
         case SDL_CONTROLLER_BUTTON_X: Input::setButton("Reload", down, InputSource::Gamepad); break;
         case SDL_CONTROLLER_BUTTON_Y: Input::setButton("Use", down, InputSource::Gamepad); break;

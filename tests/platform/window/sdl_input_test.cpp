@@ -161,6 +161,7 @@ TEST_F(Devices, GamepadFillsTheNamedAxes) {
   EXPECT_EQ(Input::getAxisRaw("Xbox Dpad X"), 1);
   EXPECT_EQ(Input::getAxisRaw("Xbox Dpad Y"), -1);
   EXPECT_TRUE(Input::getButton("Jump"));
+  EXPECT_TRUE(Input::getButton("Handbrake"));
   padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
   padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   snap();
