@@ -23,6 +23,11 @@ namespace {
 
 // Limbs thinner than this (badges, visors, noses) are paint, not body.
 constexpr float kThinnestLimb = 0.03f;
+// Below these a part is lying still as far as its weight's turn goes (m/s, rad/s).
+constexpr float kStillSpeed = 0.3f;
+constexpr float kStillTurn = 0.6f;
+// A part whose lowest point falls more than this in a step looks at the ground below it (m).
+constexpr float kLandingWatch = 0.01f;
 
 // The collider for a limb, at the primitive's unit size: the limb object's scale sizes it.
 Collider* addLimbCollider(GameObject& limb, PrimitiveMesh mesh) {
@@ -201,6 +206,7 @@ bool Ragdoll::build() {
         if (Collider* col = addLimbCollider(c->gameObject(), limb.mesh)) {
           col->material.friction = 0.8f;
           partColliders.push_back(col);
+          tracks_[static_cast<std::size_t>(carrier[b])].colliders.emplace_back(col);
         }
         break;
       }
@@ -286,10 +292,7 @@ void Ragdoll::activate() {
   for (Track& t : tracks_)
     if (Transform* bone = t.bone.get()) bone->setParent(&root, true);
   for (const Ref<Rigidbody>& b : bodies_)
-    if (b) {
-      b->setKinematic(false);
-      b->useGravity = false;  // fixedUpdate weighs it at its centre of mass
-    }
+    if (b) b->setKinematic(false);
   PhysicsWorld& world = PhysicsWorld::current();
   world.flush();
   for (std::size_t p = 0; p < bodies_.size(); ++p) {
@@ -305,6 +308,9 @@ void Ragdoll::activate() {
     auto* rb = static_cast<btRigidBody*>(o->object.get());
     rb->setCcdMotionThreshold(0.03f);
     rb->setCcdSweptSphereRadius(0.03f);
+    // Round limbs (the skull, the capsules) would roll on for ever.
+    rb->setRollingFriction(0.1f);
+    rb->setSpinningFriction(0.1f);
   }
 
   // Joints at each part's pivot, to the part above it.
@@ -350,18 +356,57 @@ void Ragdoll::activate() {
   for (int i = 0; i < bullet.getNumConstraints(); ++i) {
     btTypedConstraint* c = bullet.getConstraint(i);
     auto* o = static_cast<PhysicsObject*>(c->getRigidBodyA().getUserPointer());
-    if (o && std::find(bodies_.begin(), bodies_.end(), o->body) != bodies_.end()) c->setOverrideNumSolverIterations(40);
+    if (!o || std::find(bodies_.begin(), bodies_.end(), o->body) == bodies_.end()) continue;
+    c->setOverrideNumSolverIterations(40);
   }
 }
 
+// Bullet weighs a body at its origin, the bone's pivot; the turn the weight at the limbs' centre
+// adds is given here while the part moves (at rest the contacts hold it, and it may sleep).
 void Ragdoll::fixedUpdate() {
   if (!active_ || frozen_) return;
   vec3 g = PhysicsWorld::current().gravity();
+  float dt = Time::fixedDeltaTime();
   for (std::size_t p = 0; p < tracks_.size(); ++p) {
     Rigidbody* b = bodies_[p].get();
     Transform* bone = tracks_[p].bone.get();
-    if (!b || !bone) continue;
-    b->addForceAtPosition(g * b->mass, bone->transformPoint(tracks_[p].centreOfMass));
+    if (!b || !bone || b->isSleeping()) continue;
+    landGently(p, dt);
+    if (glm::length(b->velocity()) < kStillSpeed && glm::length(b->angularVelocity()) < kStillTurn) continue;
+    vec3 arm = bone->rotation() * tracks_[p].centreOfMass;
+    b->addTorque(glm::cross(arm, g * b->mass));
+  }
+}
+
+// A limb falling fast would sink a whole step's travel into the ground before its contact
+// pushes it out (or, on a thin floor, pass through). When the ground under its lowest point is
+// nearer than the coming step's fall, the part's fall is slowed to end the step touching it.
+void Ragdoll::landGently(std::size_t part, float dt) {
+  Rigidbody* b = bodies_[part].get();
+  vec3 lowest(0);
+  float lowestY = 1e30f;
+  for (const Ref<Collider>& c : tracks_[part].colliders) {
+    if (!c) continue;
+    vec3 p = c->closestPoint(c->transform().position() - vec3(0, 1000, 0));
+    if (p.y < lowestY) {
+      lowestY = p.y;
+      lowest = p;
+    }
+  }
+  if (lowestY > 1e29f) return;
+  float fall = -b->pointVelocity(lowest).y * dt;
+  if (fall < kLandingWatch) return;
+  constexpr float kLift = 0.02f;  // start inside the limb, which the ray does not see
+  for (const RaycastHit& hit : Physics::raycastAll(lowest + vec3(0, kLift, 0), vec3(0, -1, 0), fall + kLift + 0.05f)) {
+    if (hit.rigidbody && std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(hit.rigidbody)) != bodies_.end()) continue;
+    if (hit.collider && hit.collider->isTrigger) continue;
+    float gap = std::max(0.0f, hit.distance - kLift);
+    if (gap < fall) {
+      vec3 v = b->velocity();
+      v.y += (fall - gap) / dt;
+      b->setVelocity(v);
+    }
+    return;
   }
 }
 

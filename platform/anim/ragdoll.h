@@ -24,6 +24,7 @@
 namespace platform {
 
 class Figure;
+class Collider;
 class Rigidbody;
 
 enum class RagdollJoint { None = 0, ConeTwist = 1, Hinge = 2 };
@@ -85,6 +86,7 @@ class Ragdoll final : public Behaviour {
   bool build();
   std::vector<int> carrierOfBones() const;
   void recordPose();
+  void landGently(std::size_t part, float dt);
   const std::vector<RagdollPart>& layout() const { return parts.empty() ? humanoidParts() : parts; }
 
   struct Track {
@@ -95,6 +97,7 @@ class Ragdoll final : public Behaviour {
     // Where the part's limbs weigh, in the bone's space: a body's frame is its bone's, so its
     // weight is put here by hand rather than at the pivot, and a limp arm hangs.
     vec3 centreOfMass{0};
+    std::vector<Ref<Collider>> colliders;  // the limbs it carries
   };
   Figure* figure_ = nullptr;
   std::vector<Track> tracks_;

@@ -213,7 +213,7 @@ TEST_F(RagdollTest, FallsOntoTheGroundWithoutLimbsBelowIt) {
     bool thinPlane;
     float push;
     float dip;  // the deepest a limb may go at the impact (about one step's fall)
-  } cases[] = {{0, false, 0, 0.07f}, {0, false, 150, 0.2f}, {6, false, 0, 0.25f}};
+  } cases[] = {{0, false, 0, 0.08f}, {0, false, 150, 0.1f}, {6, false, 0, 0.25f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("height " + std::to_string(c.height) + (c.thinPlane ? " on a plane" : " on a box"));
     TearDown();
