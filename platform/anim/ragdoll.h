@@ -20,6 +20,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/rigidbody.h"
 
 namespace platform {
 
