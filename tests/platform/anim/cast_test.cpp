@@ -14,6 +14,7 @@
 #include "platform/core/assets.h"
 #include "platform/render/module.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/module.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_system.h"
@@ -87,6 +88,36 @@ TEST_F(CastTest, EveryCharacterBuildsAndTheDamageableOnesGoLimp) {
     ragdoll->activate();
     frames(10);
     EXPECT_FALSE(ragdoll->bodies()[0]->isKinematic());
+  }
+}
+
+// A dead-body template takes the pose it is given before its first frame (the live body's,
+// copied by bone name), goes limp from there and ends a still body on the ground.
+TEST_F(CastTest, DeadBodyTemplatesFallFromTheGivenPose) {
+  GameObject* floor = GameObject::create("Floor");
+  floor->transform().setPosition({0, -0.5f, 0});
+  floor->addComponent<BoxCollider>()->size = vec3(40, 1, 40);
+  for (const char* tpl : {"dead_gangster", "dead_zombie", "dead_civilian_man_1", "dead_civilian_woman_1"}) {
+    SCOPED_TRACE(tpl);
+    logs.clear();
+    GameObject* body = build(tpl);
+    ASSERT_NE(body, nullptr);
+    auto* figure = body->getComponent<Figure>();
+    auto* ragdoll = body->getComponent<Ragdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_EQ(body->layer(), 13);
+    Transform* arm = figure->bone("UpperArm_R");
+    arm->setLocalEulerAngles({-90, 0, 0});  // the live body held its gun up
+    quat held = arm->rotation();
+    frames(1);
+    for (const std::string& line : logs.lines()) ADD_FAILURE() << line;
+    ASSERT_TRUE(ragdoll->isActive());
+    EXPECT_GT(std::abs(glm::dot(held, arm->rotation())), 0.999f) << "the given pose at the switch";
+    for (int f = 0; f < 600 && !ragdoll->isFrozen(); ++f) frames(1);
+    EXPECT_TRUE(ragdoll->isFrozen());
+    EXPECT_LT(figure->bone("Hips")->position().y, 0.4f);
+    destroy(body);
+    frames(1);
   }
 }
 
