@@ -160,6 +160,34 @@ TEST_F(CastRender, TheFiveBigCats) {
     for (int b = a + 1; b < 5; ++b) EXPECT_GT(glm::distance(coat[a], coat[b]), 0.02f) << a + 1 << " and " << b + 1;
 }
 
+// The first-person arms hold the pistol low on the right of the view, the sleeves police blue.
+TEST_F(CastRender, TheFirstPersonArms) {
+  scene_file::buildFromString(R"(
+objects:
+  - name: Cam
+    tag: MainCamera
+    components: [{type: Camera, fieldOfView: 60, nearClipPlane: 0.05, clearFlags: SolidColour, backgroundColour: [0.55, 0.62, 0.7]}]
+  - name: Sun
+    rotation: [40, -30, 0]
+    components: [{type: Light, intensity: 1.1}]
+  - {template: fp_arms, name: Arms}
+)");
+  frames(2);
+  auto px = draw();
+  keep(px, "fp_arms");
+  int lowerRight = 0, upperLeft = 0;
+  for (int y = 0; y < height; y += 8)
+    for (int x = 0; x < width; x += 8) {
+      std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+      bool sky = isSky(vec3(px[i], px[i + 1], px[i + 2]) / 255.0f);
+      // Rows run top first.
+      if (!sky && x > width / 2 && y > height / 2) ++lowerRight;
+      if (!sky && x < width / 3 && y < height / 3) ++upperLeft;
+    }
+  EXPECT_GT(lowerRight, 40) << "arm and gun in the lower right";
+  EXPECT_EQ(upperLeft, 0) << "the view above stays clear";
+}
+
 // A gangster shoved off a 3 m ledge lies on the ground where it fell, limbs spread.
 TEST_F(CastRender, ARagdollAfterAFall) {
   std::string yaml = kStage;
