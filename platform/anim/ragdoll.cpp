@@ -301,14 +301,12 @@ void Ragdoll::activate() {
     b->setVelocity(linear[p]);
     b->setAngularVelocity(angular[p]);
   }
-  // Thin limbs falling fast sweep their motion rather than jump through the ground.
+  // Round limbs (the skull, the capsules) would roll on for ever. (Bullet's swept-sphere motion
+  // clamping did nothing for these compound bodies; landGently does that work.)
   for (PhysicsObject* o : world.moving()) {
     if (o->kind != PhysicsObject::Kind::Body || !o->body) continue;
     if (std::find(bodies_.begin(), bodies_.end(), o->body) == bodies_.end()) continue;
     auto* rb = static_cast<btRigidBody*>(o->object.get());
-    rb->setCcdMotionThreshold(0.03f);
-    rb->setCcdSweptSphereRadius(0.03f);
-    // Round limbs (the skull, the capsules) would roll on for ever.
     rb->setRollingFriction(0.1f);
     rb->setSpinningFriction(0.1f);
   }
