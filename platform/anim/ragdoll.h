@@ -55,7 +55,7 @@ class Ragdoll final : public Behaviour {
   // A ragdoll from the start (a dead body placed in a scene or spawned from a template).
   bool startActive = false;
   bool freezeWhenSettled = false;
-  float settleSpeed = 0.05f;  // metres per second, every part's centre
+  float settleSpeed = 0.2f;  // metres per second, every part's origin (lying parts tremble below it)
   float settleTime = 1;       // seconds below settleSpeed before it freezes
 
   // The humanoid rig's ragdoll: hips, chest, head, upper and lower arms and legs.

@@ -280,12 +280,11 @@ TEST_F(RagdollTest, FrozenIntoADeadBodyItStopsAndKeepsThePose) {
   for (const Ref<Rigidbody>& b : ragdoll->bodies()) EXPECT_TRUE(b->isKinematic());
   EXPECT_TRUE(figure->gameObject().getComponentsInChildren<Joint>().empty());
 
-  // Left alone, it freezes by itself once it has lain still for settleTime (lying parts still
-  // tremble at a few tenths of a metre per second, hence the settle speed).
+  // Left alone, it freezes by itself once it has lain still for settleTime.
   TearDown();
   SetUp();
   ground();
-  person({0, 0.5f, 0}, 0, ", freezeWhenSettled: true, settleTime: 0.5, settleSpeed: 1");
+  person({0, 0.5f, 0}, 0, ", freezeWhenSettled: true, settleTime: 0.5");
   frames(3);
   ragdoll->activate();
   int f = 0;
