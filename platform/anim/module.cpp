@@ -4,6 +4,7 @@
 #include "platform/anim/animation_system.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/figure.h"
+#include "platform/anim/ragdoll.h"
 #include "platform/app/app.h"
 #include "platform/app/system_module.h"
 #include "platform/core/engine.h"
@@ -21,6 +22,8 @@ void registerModule() {
   registerType<AnimatorParameter>();
   registerType<Figure>();
   registerType<FigurePaint>();
+  registerType<Ragdoll>();
+  registerType<RagdollPart>();
   Engine::onReset([] { AnimationSystem::reset(); });
   static SystemModule<AnimationSystem> module("anim", AnimationSystem::kOrder);
   App::addModule(&module);
