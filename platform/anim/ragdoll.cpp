@@ -10,10 +10,16 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/cylinder_collider.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 
 #include <btBulletDynamicsCommon.h>
 

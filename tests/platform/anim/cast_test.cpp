@@ -14,6 +14,7 @@
 #include "platform/core/assets.h"
 #include "platform/render/module.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/module.h"
 #include "platform/physics/physics.h"
