@@ -75,6 +75,13 @@ int main(int argc, char** argv) {
     return rc;
   }
 
+  try {
+    checkStartScene(scene, Engine::current().scenes().build);
+  } catch (const UsageError& e) {
+    std::cerr << "precinct: " << e.what() << "\n" << kUsage;
+    process.stop();
+    return 2;
+  }
   if (!SceneManager::loadSceneImmediately(scene)) {
     process.stop();
     return 2;

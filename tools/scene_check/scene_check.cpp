@@ -1,6 +1,7 @@
 // scene-check [--content DIR] [FILE|DIR...]: validates scene and template files the way the game
 // loads them and prints every problem with its file, line, object, component and field.
 // Exits 1 when anything is wrong, 2 on bad arguments.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -46,38 +47,49 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A file or folder that cannot be read is a problem of the check, not the end of it.
   std::vector<std::string> files;
+  int unreadable = 0;
+  auto cannotRead = [&](const std::string& path, const std::string& why) {
+    std::cout << path << ": cannot be read: " << why << "\n";
+    ++unreadable;
+  };
   for (auto& t : targets) {
-    if (fs::is_directory(t)) {
-      for (auto& e : fs::recursive_directory_iterator(t))
-        if (e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" && e.path().filename() != "assets.yaml")
-          files.push_back(e.path().string());
-      if (fs::exists(fs::path(t) / "scenes" / "build.yaml")) {
-        try {
-          for (auto& entry : scene_file::readBuildList(t))
-            if (!entry.file.empty() && !fs::exists(entry.file)) {
-              std::cout << entry.file << ": listed in the build as '" << entry.name << "' but missing\n";
-              files.push_back("");  // counts as a problem
-            }
-        } catch (const std::exception& e) {
-          std::cout << e.what() << "\n";
-          files.push_back("");
-        }
-      }
-    } else if (fs::exists(t)) {
-      files.push_back(t);
-    } else {
+    std::error_code ec;
+    fs::file_status st = fs::status(t, ec);
+    if (st.type() == fs::file_type::not_found) {
       std::cerr << "scene-check: no such file or folder: " << t << "\n";
       return 2;
     }
+    if (ec) {
+      cannotRead(t, ec.message());
+    } else if (fs::is_directory(st)) {
+      YamlListing listing = listYamlFiles(t);
+      for (auto& u : listing.unreadable) cannotRead(u.folder, u.why);
+      for (auto& f : listing.files) {
+        std::string name = fs::path(f).filename().string();
+        if (name != "build.yaml" && name != "assets.yaml") files.push_back(f);
+      }
+      if (fs::exists(fs::path(t) / "scenes" / "build.yaml", ec)) {
+        try {
+          for (auto& entry : scene_file::readBuildList(t))
+            if (!entry.file.empty() && !fs::exists(entry.file, ec)) {
+              std::cout << entry.file << ": listed in the build as '" << entry.name << "' but "
+                        << (ec ? "cannot be read: " + ec.message() : std::string("missing")) << "\n";
+              ++unreadable;
+            }
+        } catch (const std::exception& e) {
+          std::cout << e.what() << "\n";
+          ++unreadable;
+        }
+      }
+    } else {
+      files.push_back(t);
+    }
   }
   std::sort(files.begin(), files.end());
-  int problems = 0, checked = 0;
+  int problems = unreadable, checked = 0;
   for (auto& f : files) {
-    if (f.empty()) {
-      ++problems;
-      continue;
-    }
     ++checked;
     for (auto& d : scene_file::checkFile(f)) {
       std::cout << d.text() << "\n";
