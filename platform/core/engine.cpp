@@ -116,6 +116,8 @@ void Engine::frame(double realDelta) {
     Behaviour* b = lateUpdates_.items[i];
     if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kLateUpdate)) continue;
     guard(b, "lateUpdate", [b] { b->lateUpdate(); });
+    // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
+    if (lateUpdates_.items[i] == b && !(b->hooks_ & Behaviour::kLateUpdate)) ++lateUpdates_.holes;
   }
 
   // 8. Render
@@ -138,6 +140,8 @@ void Engine::physicsPhase() {
       Behaviour* b = fixedUpdates_.items[i];
       if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kFixedUpdate)) continue;
       guard(b, "fixedUpdate", [b] { b->fixedUpdate(); });
+      // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
+      if (fixedUpdates_.items[i] == b && !(b->hooks_ & Behaviour::kFixedUpdate)) ++fixedUpdates_.holes;
     }
     float dt = static_cast<float>(clock_.fixedDeltaTime);
     forSystems([dt](System& s) { s.physicsStep(dt); });
@@ -164,6 +168,8 @@ void Engine::updatePhase() {
     Behaviour* b = updates_.items[i];
     if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kUpdate)) continue;
     guard(b, "update", [b] { b->update(); });
+    // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
+    if (updates_.items[i] == b && !(b->hooks_ & Behaviour::kUpdate)) ++updates_.holes;
   }
   resumeRoutines(RoutineWait::Kind::None);
   runScheduled();
@@ -351,6 +357,7 @@ void Engine::unregisterHooks(Behaviour& b) {
 
 void Engine::compactHooks() {
   for (HookList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+    if (list->holes == 0) continue;  // most frames: nobody left
     // Behaviours whose default hook ran once drop out of that list here too.
     std::size_t kept = 0;
     for (Behaviour* b : list->items) {

@@ -137,7 +137,7 @@ class Engine {
     int slot;     // which of Behaviour::hookIndex_ holds the place in this list
     uint8_t bit;  // the hook the list calls
     std::vector<Behaviour*> items;  // in the order the behaviours woke; nullptr where one left
-    std::size_t holes = 0;
+    std::size_t holes = 0;          // entries to drop: left, or their hook turned out unused
   };
 
   // Objects
