@@ -1,7 +1,10 @@
 // Engine-core costs next to their floors, measured in the same run:
 //  - frame dispatch of 10 000 behaviours (half with lateUpdate) against a plain loop of virtual
 //    calls over the same objects;
-//  - building a generated 5 000-object scene file against yaml-cpp's bare parse of it.
+//  - building a generated 5 000-object scene file against yaml-cpp's bare parse of it;
+//  - destroying 10 000 and 50 000 objects, each with a behaviour, the ways the game does it
+//    (a scene unloading, a parent and its children, destroy() on a list in order), against
+//    deleting as many plain heap objects. Each object should cost the same however many go.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -102,6 +105,61 @@ void BM_YamlParse5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_YamlParse5000)->Unit(benchmark::kMillisecond);
+
+// `shape` 0: a scene of roots unloads (last first); 1: one parent goes with its children;
+// 2: destroy() on each child of one parent, first to last, in one frame.
+void BM_Destroy(benchmark::State& state) {
+  log::setEcho(false);
+  const int n = static_cast<int>(state.range(0));
+  const int shape = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    SceneManager::setBuildList({{"many", "", [] {}}, {"empty", "", [] {}}});
+    SceneManager::loadSceneImmediately(0);
+    GameObject* parent = shape == 0 ? nullptr : GameObject::create("Parent");
+    std::vector<GameObject*> made;
+    made.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      made.push_back(GameObject::create("o", parent ? &parent->transform() : nullptr));
+      made.back()->addComponent<LateWorker>();
+    }
+    engine->runFrames(1);
+    state.ResumeTiming();
+    if (shape == 0) {
+      SceneManager::loadSceneImmediately(1);
+    } else if (shape == 1) {
+      destroy(parent);
+      engine->runFrames(1);
+    } else {
+      for (GameObject* o : made) destroy(o);
+      engine->runFrames(1);
+    }
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Destroy)
+    ->ArgNames({"objects", "shape"})
+    ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The floor: deleting as many heap objects, each through a virtual destructor.
+void BM_DeletePlainObjects(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::unique_ptr<LateWorker>> all;
+    for (int i = 0; i < n; ++i) all.push_back(std::make_unique<LateWorker>());
+    state.ResumeTiming();
+    all.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DeletePlainObjects)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

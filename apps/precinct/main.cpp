@@ -75,6 +75,15 @@ int main(int argc, char** argv) {
     return rc;
   }
 
+  if (cl.sceneFile.empty()) {
+    try {
+      checkStartScene(scene, Engine::current().scenes().build);
+    } catch (const UsageError& e) {
+      std::cerr << "precinct: " << e.what() << "\n" << kUsage;
+      process.stop();
+      return 2;
+    }
+  }
   bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
   if (!loaded) {
     process.stop();

@@ -139,4 +139,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
   return c;
 }
 
+void checkStartScene(int scene, const std::vector<BuildEntry>& build) {
+  std::string flag = "--scene " + std::to_string(scene);
+  if (scene < 0 || static_cast<std::size_t>(scene) >= build.size())
+    throw UsageError(flag + " is not in the build" +
+                     (build.empty() ? std::string(" (it lists no scenes)") : " (build indices 0 to " + std::to_string(build.size() - 1) + ")"));
+  const BuildEntry& e = build[static_cast<std::size_t>(scene)];
+  if (e.file.empty() && !e.build) throw UsageError(flag + ": scene '" + e.name + "' is not in the build yet");
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app/game_process.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 
 namespace platform {
@@ -42,5 +43,9 @@ constexpr double kMaxScreenDpi = 10000;
 // Reads the arguments after the program's name; `defaults` holds the default locations.
 // Throws UsageError.
 CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOptions defaults);
+
+// The scenes --scene may name are known once the content is read: throws UsageError for an
+// index the build list does not hold, or one of its entries that has no scene yet.
+void checkStartScene(int scene, const std::vector<BuildEntry>& build);
 
 }  // namespace platform

@@ -1,8 +1,13 @@
 #include "platform/core/assets.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "platform/core/bounded_yaml.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -130,17 +135,70 @@ void Assets::clear() {
   t.problems.clear();
 }
 
+namespace {
+
+// The text of a regular file. The reason it cannot be read names the file: start-up stops on
+// it, and "Permission denied" alone does not say where to look.
+std::string readText(const fs::path& file) {
+  std::error_code ec;
+  fs::file_status st = fs::status(file, ec);
+  if (ec) throw std::runtime_error(file.string() + ": cannot be read: " + ec.message());
+  if (!fs::is_regular_file(st)) throw std::runtime_error(file.string() + ": cannot be read: not a regular file");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": cannot be read: " + std::strerror(errno));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error(file.string() + ": cannot be read: " + std::strerror(errno));
+  return text;
+}
+
+// Asset and template files come from outside, so they load with the alias bounds scene files have.
+YAML::Node loadYaml(const fs::path& file) {
+  std::string text = readText(file);
+  try {
+    return loadBounded(text);
+  } catch (const YAML::Exception& e) {
+    fail(file.string(), e.mark, e.msg);
+  }
+}
+
+void collectYaml(const fs::path& dir, YamlListing& out) {
+  std::error_code ec;
+  std::vector<std::pair<fs::path, bool>> entries;  // path, is a folder (not through a link)
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code typeError;
+    bool folder = it->symlink_status(typeError).type() == fs::file_type::directory;
+    entries.emplace_back(it->path(), folder);
+  }
+  if (ec) {
+    out.unreadable.push_back({dir.string(), ec.message()});
+    return;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (auto& [path, folder] : entries) {
+    if (folder) collectYaml(path, out);
+    else if (path.extension() == ".yaml") out.files.push_back(path.string());
+  }
+}
+
+}  // namespace
+
+YamlListing listYamlFiles(const std::string& dir) {
+  YamlListing out;
+  collectYaml(dir, out);
+  return out;
+}
+
 void Assets::load(const std::string& contentDir) {
   auto& t = table();
   t.contentDir = contentDir;
+  std::error_code ec;
+  fs::directory_iterator contents(contentDir, ec);
+  if (ec)
+    throw std::runtime_error("the content folder " + contentDir + " cannot be read: " + ec.message());
   std::string file = (fs::path(contentDir) / "assets.yaml").string();
-  if (fs::exists(file)) {
-    YAML::Node root;
-    try {
-      root = YAML::LoadFile(file);
-    } catch (const YAML::Exception& e) {
-      fail(file, e.mark, e.msg);
-    }
+  if (fs::status(file, ec).type() != fs::file_type::not_found) {  // one we may not read says so below
+    YAML::Node root = loadYaml(file);
     for (auto it : root["clips"]) {
       AudioClip c;
       c.name = it.first.Scalar();
@@ -193,18 +251,13 @@ void Assets::load(const std::string& contentDir) {
     }
   }
   fs::path templates = fs::path(contentDir) / "templates";
-  if (fs::is_directory(templates)) {
-    for (auto& entry : fs::recursive_directory_iterator(templates)) {
-      if (entry.path().extension() != ".yaml") continue;
-      std::string tfile = entry.path().string();
-      YAML::Node root;
-      try {
-        root = YAML::LoadFile(tfile);
-      } catch (const YAML::Exception& e) {
-        fail(tfile, e.mark, e.msg);
-      }
-      addTemplate(entry.path().stem().string(), tfile, root);
-    }
+  fs::file_type type = fs::status(templates, ec).type();
+  if (type == fs::file_type::directory || (ec && type != fs::file_type::not_found)) {
+    YamlListing listing = listYamlFiles(templates.string());
+    if (!listing.unreadable.empty())
+      throw std::runtime_error("the template folder " + listing.unreadable.front().folder + " cannot be read: " +
+                               listing.unreadable.front().why);
+    for (const std::string& tfile : listing.files) addTemplate(fs::path(tfile).stem().string(), tfile, loadYaml(tfile));
   }
 }
 

@@ -102,11 +102,24 @@ struct FieldTraits<Asset<A>> {
   static void copy(const Asset<A>& s, Asset<A>& d, const CloneContext&) { d = s; }
 };
 
+// Every .yaml file under `dir` and its subfolders (not through links to folders), in path
+// order, and the folders that could not be read with the reason.
+struct YamlListing {
+  struct Unreadable {
+    std::string folder;
+    std::string why;
+  };
+  std::vector<std::string> files;
+  std::vector<Unreadable> unreadable;
+};
+YamlListing listYamlFiles(const std::string& dir);
+
 // The program's asset table.
 class Assets {
  public:
-  // Reads assets.yaml and indexes templates/*.yaml under `contentDir`; throws SceneFileError-like
-  // std::runtime_error with file and line on bad data.
+  // Reads assets.yaml and templates/**/*.yaml under `contentDir` (both through the bounded YAML
+  // loader); throws std::runtime_error with file and line on bad data, and naming the folder
+  // or file that cannot be read.
   static void load(const std::string& contentDir);
   static void clear();
   static const AudioClip* clip(std::string_view name);

@@ -1,8 +1,10 @@
 #pragma once
 // Components attach to scene objects. Behaviour adds the enabled switch and the lifecycle the
 // engine calls in its fixed frame order (see engine.h).
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "platform/core/reflection.h"
@@ -95,6 +97,12 @@ class Behaviour : public Component {
   bool started_ = false;
   bool startQueued_ = false;
   uint8_t hooks_ = kUpdate | kFixedUpdate | kLateUpdate;
+  // Where the engine keeps this behaviour, so that destroying it costs the same in a scene of
+  // any size: its places in the update, lateUpdate and fixedUpdate lists (none: not listed)...
+  static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+  std::size_t hookIndex_[3] = {kNotListed, kNotListed, kNotListed};
+  // ...and the routines it hosts that have not ended.
+  std::vector<uint64_t> routineIds_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -115,6 +116,8 @@ void Engine::frame(double realDelta) {
     Behaviour* b = lateUpdates_.items[i];
     if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kLateUpdate)) continue;
     guard(b, "lateUpdate", [b] { b->lateUpdate(); });
+    // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
+    if (lateUpdates_.items[i] == b && !(b->hooks_ & Behaviour::kLateUpdate)) ++lateUpdates_.holes;
   }
 
   // 8. Render
@@ -137,6 +140,8 @@ void Engine::physicsPhase() {
       Behaviour* b = fixedUpdates_.items[i];
       if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kFixedUpdate)) continue;
       guard(b, "fixedUpdate", [b] { b->fixedUpdate(); });
+      // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
+      if (fixedUpdates_.items[i] == b && !(b->hooks_ & Behaviour::kFixedUpdate)) ++fixedUpdates_.holes;
     }
     float dt = static_cast<float>(clock_.fixedDeltaTime);
     forSystems([dt](System& s) { s.physicsStep(dt); });
@@ -163,6 +168,8 @@ void Engine::updatePhase() {
     Behaviour* b = updates_.items[i];
     if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kUpdate)) continue;
     guard(b, "update", [b] { b->update(); });
+    // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
+    if (updates_.items[i] == b && !(b->hooks_ & Behaviour::kUpdate)) ++updates_.holes;
   }
   resumeRoutines(RoutineWait::Kind::None);
   runScheduled();
@@ -212,6 +219,7 @@ GameObject* Engine::newObject(std::string name, Transform* parent) {
   t->type_ = &typeInfoOf<Transform>();
   t->awoken_ = true;
   o->components_.push_back(std::move(t));
+  o->engineIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
   if (parent) {
     o->sceneHandle_ = parent->gameObject().sceneHandle_;
@@ -223,7 +231,7 @@ GameObject* Engine::newObject(std::string name, Transform* parent) {
   return o;
 }
 
-std::vector<GameObject*>& Engine::rootsOf(int sceneHandle) {
+OrderedList<GameObject*>& Engine::rootsOf(int sceneHandle) {
   return sceneHandle == kPersistentScene ? persistentRoots_ : scenes_.roots;
 }
 
@@ -233,13 +241,8 @@ void Engine::addRoot(GameObject* o, int sceneHandle) {
 }
 
 void Engine::removeRoot(GameObject* o) {
-  for (auto* list : {&scenes_.roots, &persistentRoots_}) {
-    auto it = std::find(list->begin(), list->end(), o);
-    if (it != list->end()) {
-      list->erase(it);
-      return;
-    }
-  }
+  for (auto* list : {&scenes_.roots, &persistentRoots_})
+    if (list->erase(o)) return;
 }
 
 void Engine::setSceneRecursive(GameObject* o, int handle) {
@@ -334,26 +337,40 @@ void Engine::disableBehaviour(Behaviour& b) {
 }
 
 void Engine::registerHooks(Behaviour& b) {
-  updates_.items.push_back(&b);
-  lateUpdates_.items.push_back(&b);
-  fixedUpdates_.items.push_back(&b);
+  for (HookList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+    b.hookIndex_[list->slot] = list->items.size();
+    list->items.push_back(&b);
+  }
 }
 
+// Leaves a hole, so a dispatch loop walking the list by index goes on in order.
 void Engine::unregisterHooks(Behaviour& b) {
   for (HookList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
-    auto it = std::find(list->items.begin(), list->items.end(), &b);
-    if (it != list->items.end()) {
-      *it = nullptr;
+    std::size_t& i = b.hookIndex_[list->slot];
+    if (i < list->items.size() && list->items[i] == &b) {
+      list->items[i] = nullptr;
       ++list->holes;
     }
+    i = Behaviour::kNotListed;
   }
 }
 
 void Engine::compactHooks() {
   for (HookList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+    if (list->holes == 0) continue;  // most frames: nobody left
     // Behaviours whose default hook ran once drop out of that list here too.
-    uint8_t bit = list == &updates_ ? Behaviour::kUpdate : list == &lateUpdates_ ? Behaviour::kLateUpdate : Behaviour::kFixedUpdate;
-    std::erase_if(list->items, [bit](Behaviour* b) { return !b || !(b->hooks_ & bit); });
+    std::size_t kept = 0;
+    for (Behaviour* b : list->items) {
+      if (!b) continue;
+      std::size_t& at = b->hookIndex_[list->slot];
+      if (!(b->hooks_ & list->bit)) {
+        at = Behaviour::kNotListed;
+        continue;
+      }
+      if (at != kept) at = kept;
+      list->items[kept++] = b;
+    }
+    list->items.resize(kept);
     list->holes = 0;
   }
 }
@@ -396,14 +413,17 @@ void Engine::destroyComponentNow(Component* c) {
 
 void Engine::freeObject(GameObject* o) {
   Transform* t = o->transform_;
-  if (t->parent_) std::erase(t->parent_->children_, t);
+  if (t->parent_) t->parent_->children_.erase(t);
   else removeRoot(o);
   for (Transform* child : t->children_) child->parent_ = nullptr;
   for (auto& c : o->components_)
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) unregisterHooks(*b);
-  auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
-  if (it != objects_.end()) {
-    std::swap(*it, objects_.back());
+  // The table of objects has no order (scene order lives in the roots and children), so the
+  // last one takes the freed place.
+  std::size_t i = o->engineIndex_;
+  if (i < objects_.size() && objects_[i].get() == o) {
+    std::swap(objects_[i], objects_.back());
+    objects_[i]->engineIndex_ = i;
     objects_.pop_back();
   }
 }
@@ -431,36 +451,41 @@ RoutineHandle Engine::startRoutine(Behaviour& host, Routine routine) {
   slot.hostType = &host.typeInfo();
   routines_.push_back(std::move(slot));
   uint64_t id = routines_.back().id;
+  host.routineIds_.push_back(id);
   resume(routines_.back());
   return routineAlive(id) ? RoutineHandle{id} : RoutineHandle{};
 }
 
+// Routines are kept in the order they started, which is the order of their ids.
+const Engine::RoutineSlot* Engine::findRoutine(uint64_t id) const {
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), id, [](const RoutineSlot& s, uint64_t v) { return s.id < v; });
+  return it != routines_.end() && it->id == id ? &*it : nullptr;
+}
+Engine::RoutineSlot* Engine::findRoutine(uint64_t id) {
+  return const_cast<RoutineSlot*>(std::as_const(*this).findRoutine(id));
+}
+
+void Engine::endRoutine(RoutineSlot& r) {
+  if (r.handle) r.handle.destroy();
+  r.handle = {};
+  if (Behaviour* host = r.host.get()) std::erase(host->routineIds_, r.id);
+}
+
 bool Engine::routineAlive(uint64_t id) const {
-  for (auto& r : routines_)
-    if (r.id == id) return r.handle && !r.stopped;
-  return false;
+  const RoutineSlot* r = findRoutine(id);
+  return r && r->handle && !r->stopped;
 }
 
 void Engine::stopRoutine(uint64_t id) {
-  for (auto& r : routines_) {
-    if (r.id != id || !r.handle) continue;
-    r.stopped = true;
-    if (!r.running) {
-      r.handle.destroy();
-      r.handle = {};
-    }
-  }
+  RoutineSlot* r = findRoutine(id);
+  if (!r || !r->handle) return;
+  r->stopped = true;
+  if (!r->running) endRoutine(*r);
 }
 
 void Engine::stopRoutinesOf(const Behaviour& host) {
-  for (auto& r : routines_) {
-    if (!r.handle || r.host.get() != &host) continue;
-    r.stopped = true;
-    if (!r.running) {
-      r.handle.destroy();
-      r.handle = {};
-    }
-  }
+  // A routine still running (the one that stops its own host) ends when it next yields.
+  for (uint64_t id : std::vector<uint64_t>(host.routineIds_)) stopRoutine(id);
 }
 
 bool Engine::waitEnded(const RoutineSlot& r) const {
@@ -513,9 +538,7 @@ void Engine::resume(RoutineSlot& slot) {
   slot.running = true;
   h.resume();
   // The vector may have grown while the routine ran; find the slot again.
-  RoutineSlot* r = nullptr;
-  for (auto& s : routines_)
-    if (s.id == id) r = &s;
+  RoutineSlot* r = findRoutine(id);
   r->running = false;
   r->waitSerial = nextWaitSerial_;
   if (auto err = h.promise().error) {
@@ -523,10 +546,7 @@ void Engine::resume(RoutineSlot& slot) {
     guard(r->host.get(), "routine", [err] { std::rethrow_exception(err); });
     r->stopped = true;
   }
-  if (h.done() || r->stopped) {
-    h.destroy();
-    r->handle = {};
-  }
+  if (h.done() || r->stopped) endRoutine(*r);
 }
 
 // ---------------------------------------------------------------- scheduled calls

@@ -134,15 +134,17 @@ class Engine {
     double at = 0;
   };
   struct HookList {
-    std::vector<Behaviour*> items;
-    std::size_t holes = 0;
+    int slot;     // which of Behaviour::hookIndex_ holds the place in this list
+    uint8_t bit;  // the hook the list calls
+    std::vector<Behaviour*> items;  // in the order the behaviours woke; nullptr where one left
+    std::size_t holes = 0;          // entries to drop: left, or their hook turned out unused
   };
 
   // Objects
   GameObject* newObject(std::string name, Transform* parent);
   void addRoot(GameObject* o, int sceneHandle);
   void removeRoot(GameObject* o);
-  std::vector<GameObject*>& rootsOf(int sceneHandle);
+  OrderedList<GameObject*>& rootsOf(int sceneHandle);
   void setSceneRecursive(GameObject* o, int handle);
   void refreshActive(GameObject& o);
   void activate(GameObject& o);
@@ -165,6 +167,9 @@ class Engine {
   bool waitEnded(const RoutineSlot& r) const;
   void resume(RoutineSlot& r);
   bool routineAlive(uint64_t id) const;
+  RoutineSlot* findRoutine(uint64_t id);
+  const RoutineSlot* findRoutine(uint64_t id) const;
+  void endRoutine(RoutineSlot& r);
 
   // Scheduled calls
   void schedule(Behaviour& host, std::string_view method, double delay, double period, bool repeat);
@@ -186,9 +191,9 @@ class Engine {
   Clock clock_;
   int physicsStepsLastFrame_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<GameObject*> persistentRoots_;
+  OrderedList<GameObject*> persistentRoots_;
   SceneManagerState scenes_;
-  HookList updates_, lateUpdates_, fixedUpdates_;
+  HookList updates_{0, Behaviour::kUpdate}, lateUpdates_{1, Behaviour::kLateUpdate}, fixedUpdates_{2, Behaviour::kFixedUpdate};
   std::vector<Ref<Behaviour>> startQueue_;
   std::vector<RoutineSlot> routines_;
   uint64_t nextRoutineId_ = 1;

@@ -145,6 +145,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
   int sceneHandle_ = 0;
+  std::size_t engineIndex_ = 0;  // its place in the engine's table of objects
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

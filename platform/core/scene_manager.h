@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ordered_list.h"
+
 namespace platform {
 
 class GameObject;
@@ -32,7 +34,7 @@ struct SceneManagerState {
   int activeHandle = 0;
   int nextHandle = 1;
   int requestedIndex = -1;  // the last index asked for, loaded or not
-  std::vector<GameObject*> roots;  // the active scene's root objects, in scene order
+  OrderedList<GameObject*> roots;  // the active scene's root objects, in scene order
   std::optional<int> pending;  // a plain load waiting for the next frame
   struct Async {
     int index = -1;

@@ -19,18 +19,16 @@ Transform* Transform::child(int index) const {
 }
 
 int Transform::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i] == this) return static_cast<int>(i);
-  return 0;
+  std::size_t i = parent_ ? parent_->children_.indexOf(const_cast<Transform*>(this)) : 0;
+  return i == OrderedList<Transform*>::npos ? 0 : static_cast<int>(i);
 }
 
 void Transform::setSiblingIndex(int index) {
   if (!parent_) return;
   auto& list = parent_->children_;
-  std::erase(list, this);
+  list.erase(this);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + index, this);
+  list.insert(static_cast<std::size_t>(index), this);
 }
 void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }
 void Transform::setAsFirstSibling() { setSiblingIndex(0); }
@@ -74,7 +72,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   quat wr = rotation();
   vec3 ws = lossyScale();
   GameObject& self = gameObject();
-  if (parent_) std::erase(parent_->children_, this);
+  if (parent_) parent_->children_.erase(this);
   else e.removeRoot(&self);
   parent_ = parent;
   if (parent) {

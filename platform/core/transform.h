@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ordered_list.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ class Transform final : public Component {
   void setParent(Transform* parent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  const OrderedList<Transform*>& children() const { return children_; }
   int siblingIndex() const;
   void setSiblingIndex(int index);
   void setAsLastSibling();
@@ -70,7 +71,7 @@ class Transform final : public Component {
   friend class Engine;
   mat4 localMatrix() const;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  OrderedList<Transform*> children_;
   vec3 localPosition_{0};
   quat localRotation_{1, 0, 0, 0};
   vec3 localScale_{1};

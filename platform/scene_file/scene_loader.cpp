@@ -10,7 +10,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/scene_file/bounded_yaml.h"
+#include "platform/core/bounded_yaml.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 // loads them, and the rigs, clips and graphs of content/anims the way figures load them, and
 // prints every problem with its file, line, object, component and field.
 // Exits 1 when anything is wrong, 2 on bad arguments.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -58,53 +59,60 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A file or folder that cannot be read is a problem of the check, not the end of it.
   std::vector<std::string> files;
   bool checkAnims = false;
+  int unreadable = 0;
+  auto cannotRead = [&](const std::string& path, const std::string& why) {
+    std::cout << path << ": cannot be read: " << why << "\n";
+    ++unreadable;
+  };
   for (auto& t : targets) {
-    if (fs::is_directory(t)) {
-      // A content folder holds other YAML too (physics layers, animation files): only its scenes
-      // and templates are scene files, and its rigs, clips and graphs go to the anim library.
-      // Any other folder is all scene files (and anim files).
-      std::vector<fs::path> roots;
-      for (const char* sub : {"scenes", "templates"})
-        if (fs::is_directory(fs::path(t) / sub)) roots.push_back(fs::path(t) / sub);
-      bool contentFolder = !roots.empty();
-      if (!contentFolder) roots.push_back(t);
-      for (auto& e : fs::recursive_directory_iterator(t))
-        if (isAnimFile(e.path())) checkAnims = true;
-      for (const fs::path& root : roots)
-        for (auto& e : fs::recursive_directory_iterator(root))
-          if (!isAnimFile(e.path()) && e.path().extension() == ".yaml" && e.path().filename() != "build.yaml" &&
-              e.path().filename() != "assets.yaml")
-            files.push_back(e.path().string());
-      if (fs::exists(fs::path(t) / "scenes" / "build.yaml")) {
-        try {
-          for (auto& entry : scene_file::readBuildList(t))
-            if (!entry.file.empty() && !fs::exists(entry.file)) {
-              std::cout << entry.file << ": listed in the build as '" << entry.name << "' but missing\n";
-              files.push_back("");  // counts as a problem
-            }
-        } catch (const std::exception& e) {
-          std::cout << e.what() << "\n";
-          files.push_back("");
-        }
-      }
-    } else if (fs::exists(t) && isAnimFile(t)) {
-      checkAnims = true;
-    } else if (fs::exists(t)) {
-      files.push_back(t);
-    } else {
+    std::error_code ec;
+    fs::file_status st = fs::status(t, ec);
+    if (st.type() == fs::file_type::not_found) {
       std::cerr << "scene-check: no such file or folder: " << t << "\n";
       return 2;
     }
+    if (ec) {
+      cannotRead(t, ec.message());
+    } else if (fs::is_directory(st)) {
+      // A content folder holds other YAML too (physics layers, animation files): only its scenes
+      // and templates are scene files, and its rigs, clips and graphs go to the anim library.
+      // Any other folder is all scene files (and anim files).
+      YamlListing all = listYamlFiles(t);
+      for (auto& u : all.unreadable) cannotRead(u.folder, u.why);
+      std::vector<std::string> roots;
+      for (const char* sub : {"scenes", "templates"})
+        if (std::error_code subError; fs::is_directory(fs::path(t) / sub, subError)) roots.push_back((fs::path(t) / sub).string() + "/");
+      for (auto& f : all.files) {
+        std::string name = fs::path(f).filename().string();
+        bool inRoot = roots.empty() || std::any_of(roots.begin(), roots.end(), [&](const std::string& r) { return f.starts_with(r); });
+        if (isAnimFile(f)) checkAnims = true;
+        else if (inRoot && name != "build.yaml" && name != "assets.yaml") files.push_back(f);
+      }
+      if (fs::exists(fs::path(t) / "scenes" / "build.yaml", ec)) {
+        try {
+          for (auto& entry : scene_file::readBuildList(t))
+            if (!entry.file.empty() && !fs::exists(entry.file, ec)) {
+              std::cout << entry.file << ": listed in the build as '" << entry.name << "' but "
+                        << (ec ? "cannot be read: " + ec.message() : std::string("missing")) << "\n";
+              ++unreadable;
+            }
+        } catch (const std::exception& e) {
+          std::cout << e.what() << "\n";
+          ++unreadable;
+        }
+      }
+    } else if (isAnimFile(t)) {
+      checkAnims = true;
+    } else {
+      files.push_back(t);
+    }
   }
   std::sort(files.begin(), files.end());
-  int problems = 0, checked = 0;
+  int problems = unreadable, checked = 0;
   for (auto& f : files) {
-    if (f.empty()) {
-      ++problems;
-      continue;
-    }
     ++checked;
     for (auto& d : scene_file::checkFile(f)) {
       std::cout << d.text() << "\n";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "platform/core/instance_patterns.h"
 #include "probe.h"
 #include "tests/support/engine_test.h"
@@ -107,6 +110,73 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndRefsGoFalse) {
   EXPECT_THROW(pref->label, MissingReference);
   EXPECT_EQ(journal().back(), "p.onDestroy");
   EXPECT_EQ(GameObject::find("o"), nullptr);
+}
+
+// Destroying objects anywhere (the front, the middle, the back) leaves the rest in scene
+// order: the frame calls them, finds return them and the hierarchy lists them as before, and
+// the survivors' routines run on.
+TEST_F(Lifecycle, DestroyingFromTheMiddleAndBothEndsKeepsSceneOrder) {
+  std::vector<GameObject*> roots, kids;
+  std::map<std::string, int> steps;
+  auto counting = [&](GameObject* o, std::string label) {
+    probe(o, label)->startRoutine([](int* n) -> Routine {
+      for (;;) {
+        ++*n;
+        co_await nextFrame();
+      }
+    }(&steps[label]));
+  };
+  for (int i = 0; i < 10; ++i) {
+    roots.push_back(GameObject::create("r" + std::to_string(i)));
+    roots.back()->setTag(i % 2 ? "Odd" : "Even");
+    counting(roots.back(), "r" + std::to_string(i));
+  }
+  GameObject* parent = GameObject::create("Parent");
+  for (int i = 0; i < 40; ++i) {  // enough going from the front for the list to give its front back
+    kids.push_back(GameObject::create("c" + std::to_string(i), &parent->transform()));
+    counting(kids.back(), "c" + std::to_string(i));
+  }
+  frames(1);
+  for (int i : {0, 4, 5, 9}) destroy(roots[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 25; ++i) destroy(kids[static_cast<std::size_t>(i)]);
+  destroy(kids[30]);
+  destroy(kids[39]);
+  frames(1);
+  probe(GameObject::create("late"), "late");
+  std::map<std::string, int> before = steps;
+  journal().clear();
+  frames(1);
+
+  std::vector<std::string> expected = {"r1", "r2", "r3", "r6", "r7", "r8"};
+  for (int i = 25; i < 39; ++i)
+    if (i != 30) expected.push_back("c" + std::to_string(i));
+  expected.push_back("late");
+  std::vector<std::string> updated, found, routinesRan;
+  for (const std::string& line : journal())
+    if (line.ends_with(".update")) updated.push_back(line.substr(0, line.size() - 7));
+  for (Probe* p : findObjectsOfType<Probe>()) found.push_back(p->label);
+  EXPECT_EQ(updated, expected) << "update dispatch order";
+  EXPECT_EQ(found, expected) << "find order";
+  for (auto& [label, n] : steps)
+    if (n > before[label]) routinesRan.push_back(label);
+  expected.pop_back();  // "late" runs no routine
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(routinesRan, expected) << "the survivors' routines, and only theirs, ran on";
+
+  std::vector<std::string> odd;
+  for (GameObject* o : GameObject::findGameObjectsWithTag("Odd")) odd.push_back(o->name());
+  EXPECT_EQ(odd, (std::vector<std::string>{"r1", "r3", "r7"}));
+  EXPECT_EQ(GameObject::find("c26"), kids[26]);
+  Transform& p = parent->transform();
+  ASSERT_EQ(p.childCount(), 13);
+  EXPECT_EQ(p.child(0), &kids[25]->transform());
+  EXPECT_EQ(p.child(12), &kids[38]->transform());
+  EXPECT_EQ(kids[31]->transform().siblingIndex(), 5);
+  kids[38]->transform().setAsFirstSibling();
+  kids[25]->transform().setSiblingIndex(3);
+  std::string order;
+  for (Transform* t : p.children()) order += t->gameObject().name() + " ";
+  EXPECT_EQ(order, "c38 c26 c27 c25 c28 c29 c31 c32 c33 c34 c35 c36 c37 ");
 }
 
 TEST_F(Lifecycle, TimedDestroyWaitsGameTime) {

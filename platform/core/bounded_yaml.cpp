@@ -1,4 +1,4 @@
-#include "platform/scene_file/bounded_yaml.h"
+#include "platform/core/bounded_yaml.h"
 
 #include <yaml-cpp/eventhandler.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::scene_file {
+namespace platform {
 namespace {
 
 // Walks the parser's events once and measures what each anchored node expands to, without
@@ -106,4 +106,4 @@ YAML::Node loadBounded(std::string_view text, const YamlBounds& bounds) {
   return YAML::Load(owned);
 }
 
-}  // namespace platform::scene_file
+}  // namespace platform

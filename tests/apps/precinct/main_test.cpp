@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A start scene the build does not hold is known only once the content is read, after the
+// other options; it is refused the same way: what is wrong, the usage, exit 2.
+TEST(Precinct, AStartSceneOutsideTheBuildIsRefusedWithTheUsage) {
+  fs::path dir = fs::path(testing::TempDir()) / "precinct-start-scene";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "content" / "scenes");
+  std::ofstream(dir / "content" / "scenes" / "build.yaml") << "- {name: empty, file: empty.yaml}\n- {name: later}\n";
+  std::ofstream(dir / "content" / "scenes" / "empty.yaml") << "objects: []\n";
+  std::string common = std::string(PRECINCT_EXE) + " --headless --quit-after 0.1 --data-dir '" + (dir / "data").string() +
+                       "' --settings '" + (dir / "none.yaml").string() + "' --content '" + (dir / "content").string() + "'";
+  struct Case {
+    const char* args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {" --scene 2", "precinct: --scene 2 is not in the build (build indices 0 to 1)\n"},
+      {" --scene 99", "precinct: --scene 99 is not in the build (build indices 0 to 1)\n"},
+      {" --scene 1", "precinct: --scene 1: scene 'later' is not in the build yet\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto run = precinct_test::runProgram(common + c.args);
+    EXPECT_EQ(run.exitCode, 2);
+    auto at = run.output.find(c.says);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.compare(at + c.says.size(), 16, "usage: precinct "), 0) << run.output;
+  }
+  auto ok = precinct_test::runProgram(common + " --scene 0");
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
+  EXPECT_EQ(ok.output.find("usage:"), std::string::npos) << ok.output;
+}
+
+}  // namespace
