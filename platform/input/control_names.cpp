@@ -23,6 +23,8 @@ const ButtonLayout kButtons[] = {
     {"Select Weapon 2", "2"},     {"Select Weapon 3", "3"},     {"Select Weapon 4", "4"},
     {"Select Weapon 5", "5"},     {"Select Weapon 6", "6"},     {"Select Weapon 7", "7"},
     {"Select Weapon 8", "8"},     {"Select Weapon 9", "9"},     {"Select Weapon 0", "0"},
+    {"Prone", "left ctrl"},       {"Lean Left", "z"},           {"Lean Right", "x"},
+    {"Bullet Time", "b"},
 };
 const AxisLayout kAxes[] = {{"Horizontal", "a, left", "d, right"}, {"Vertical", "s, down", "w, up"}};
 const char* const kDeviceAxes[] = {"Mouse X",        "Mouse Y",        "Mouse Scroll Wheel", "Xbox L Trigger",
