@@ -130,6 +130,7 @@ void ShooterPlayer::update() {
 }
 
 void ShooterPlayer::lateUpdate() {
+  if (tintCrosshair) setCrosshairEnemy(!dead_ && enemyUnderCrosshair());
   int shown = static_cast<int>(std::ceil(hitPoints));
   if (healthText && shown != shownHealth_) {
     healthText->setText(std::to_string(shown));
@@ -155,6 +156,7 @@ void ShooterPlayer::describe(Describe<ShooterPlayer>& d) {
       .field("crosshair", &ShooterPlayer::crosshair)
       .field("crosshairColour", &ShooterPlayer::crosshairColour)
       .field("crosshairEnemyColour", &ShooterPlayer::crosshairEnemyColour)
+      .field("tintCrosshair", &ShooterPlayer::tintCrosshair)
       .field("healthText", &ShooterPlayer::healthText)
       .field("hurtSound", &ShooterPlayer::hurtSound)
       .field("restarting", &ShooterPlayer::restarting)

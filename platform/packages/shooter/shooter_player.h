@@ -13,6 +13,7 @@
 //     crosshair: "@crosshair:Image"
 //     crosshairColour: [1, 1, 1, 1]
 //     crosshairEnemyColour: [1, 0, 0, 1]
+//     tintCrosshair: false    # tint it here each frame (scenes without the game's own tinting)
 //     healthText: "@health:Text"
 //     hurtSound: "clip:hurt"  # optional, played on the audio source of the object
 #include <vector>
@@ -46,6 +47,7 @@ class ShooterPlayer final : public Behaviour {
   Ref<ui::Graphic> crosshair;
   Colour crosshairColour{1, 1, 1, 1};
   Colour crosshairEnemyColour{1, 0, 0, 1};
+  bool tintCrosshair = false;
   Ref<ui::Text> healthText;
   Asset<AudioClip> hurtSound;
   // Set while the game restarts the level; the input mapping holds fire off meanwhile.

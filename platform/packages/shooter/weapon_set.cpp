@@ -307,6 +307,25 @@ void WeaponSet::showAmmo() {
   }
 }
 
+void WeaponSet::showModel() {
+  if (models.empty()) return;
+  if (modelRest_.size() != models.size()) {
+    modelRest_.clear();
+    for (auto& m : models) modelRest_.push_back(m ? m->localPosition() : vec3{0});
+  }
+  // Down and out of view over a holster, up over a draw, a short dip through a reload.
+  float drop = 0;
+  if (phase_ == WeaponPhase::Holstering && holsterTime > 0) drop = 1 - phaseLeft_ / holsterTime;
+  if (phase_ == WeaponPhase::Drawing && drawTime > 0) drop = phaseLeft_ / drawTime;
+  if (phase_ == WeaponPhase::Reloading) drop = 0.35f;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (!models[i]) continue;
+    bool inHand = static_cast<int>(i) == current_;
+    if (models[i]->gameObject().activeSelf() != inHand) models[i]->gameObject().setActive(inHand);
+    if (inHand) models[i]->setLocalPosition(modelRest_[i] - vec3{0, 0.35f * std::clamp(drop, 0.0f, 1.0f), 0});
+  }
+}
+
 void WeaponSet::update() {
   const float dt = Time::deltaTime();
   if (phase_ != WeaponPhase::Ready) {
@@ -317,6 +336,7 @@ void WeaponSet::update() {
   handleInput();
   updateView(dt);
   showAmmo();
+  showModel();
 }
 
 void WeaponSet::describe(Describe<WeaponSet>& d) {
@@ -339,6 +359,7 @@ void WeaponSet::describe(Describe<WeaponSet>& d) {
       .field("audioSource", &WeaponSet::audioSource)
       .field("emptySound", &WeaponSet::emptySound)
       .field("hitMask", &WeaponSet::hitMask)
+      .field("models", &WeaponSet::models)
       .method("armEntry", &WeaponSet::armEntry)
       .method("selectEntry", &WeaponSet::selectEntry)
       .method("selectNext", &WeaponSet::selectNext)

@@ -25,6 +25,8 @@
 //     audioSource: "@player:AudioSource"
 //     emptySound: "clip:…"   # the dry click; optional
 //     hitMask: -1050625      # layers shots strike (bit n = layer n); default all but 11 and 20
+//     models: ["@pistol", …] # the view models, one per entry: the one in hand is shown, dipping
+//                            # out of view while it is put away, brought up or reloaded
 #include <string>
 #include <vector>
 
@@ -77,6 +79,7 @@ class WeaponSet final : public Behaviour {
   Ref<AudioSource> audioSource;
   Asset<AudioClip> emptySound;
   int hitMask;
+  std::vector<Ref<Transform>> models;
 
   WeaponSet();
 
@@ -140,6 +143,7 @@ class WeaponSet final : public Behaviour {
   void finishPhase();
   void updateView(float dt);
   void showAmmo();
+  void showModel();
   int firstCarried() const;
   bool cycle(int step);
   ShotHit cast(const vec3& origin, const vec3& dir, float range, float damage, bool melee);
@@ -159,6 +163,7 @@ class WeaponSet final : public Behaviour {
   int shotsFired_ = 0, dryFires_ = 0;
   ShotHit lastHit_;
   std::string shownAmmo_ = "\x01";
+  std::vector<vec3> modelRest_;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/ui/module.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "tests/platform/packages/shooter/shooter_fixture.h"
 
@@ -56,6 +57,8 @@ TEST_F(FiringGroundTest, ThePlayerCarriesTheSixWeaponsAndHitsATarget) {
   EXPECT_FALSE(logs.contains("error"));
 
   EXPECT_TRUE(player->enemyUnderCrosshair());
+  // The crosshair dot is red over the target (the ground tints it itself).
+  EXPECT_EQ(GameObject::find("Crosshair")->getComponent<ui::Image>()->colour, player->crosshairEnemyColour);
   // The mouse's fire button through the filler: one shot at the target straight ahead.
   Input::setButton("Fire", true, InputSource::Scenario);
   frames(1);
@@ -65,6 +68,20 @@ TEST_F(FiringGroundTest, ThePlayerCarriesTheSixWeaponsAndHitsATarget) {
   EXPECT_EQ(target->hits, 1);
   EXPECT_EQ(text("Hits1"), "hits 1");
   EXPECT_EQ(text("Ammo"), "11 / 48");
+
+  // "Select Weapon 3": the pistol's model goes down and away, the shotgun's comes up.
+  Input::setButton("Select Weapon 3", true, InputSource::Scenario);
+  frames(1);
+  Input::setButton("Select Weapon 3", false, InputSource::Scenario);
+  seconds(weapons->holsterTime + 0.05f);
+  EXPECT_EQ(weapons->currentEntry(), 3);
+  EXPECT_FALSE(GameObject::find("Gun1") && GameObject::find("Gun1")->activeSelf());
+  GameObject* shotgun = GameObject::find("Gun3");
+  ASSERT_NE(shotgun, nullptr);
+  EXPECT_LT(shotgun->transform().localPosition().y, -0.3f);  // still coming up
+  seconds(weapons->drawTime);
+  EXPECT_NEAR(shotgun->transform().localPosition().y, -0.2f, 1e-4f);
+  EXPECT_EQ(text("Ammo"), "8 / 32");
 }
 
 TEST_F(FiringGroundTest, TheRampIsWalkedUp) {
