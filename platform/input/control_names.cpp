@@ -25,6 +25,8 @@ const ButtonLayout kButtons[] = {
     {"Select Weapon 8", "8"},     {"Select Weapon 9", "9"},     {"Select Weapon 0", "0"},
     {"Accelerate", "w, up"},      {"Brake", "s, down"},         {"Steer Left", "a, left"},
     {"Steer Right", "d, right"},  {"Handbrake", "space"},
+    {"Prone", "left ctrl"},       {"Lean Left", "z"},           {"Lean Right", "x"},
+    {"Bullet Time", "b"},
 };
 const AxisLayout kAxes[] = {{"Horizontal", "a, left", "d, right"}, {"Vertical", "s, down", "w, up"}};
 const char* const kDeviceAxes[] = {"Mouse X",        "Mouse Y",        "Mouse Scroll Wheel", "Xbox L Trigger",
