@@ -92,9 +92,8 @@ void NPCBrain::onEnable() {
 }
 
 void NPCBrain::onDisable() {
-  if (animator) {
-    animator->setBool("Aim", false);
-  }
+  // A brain switched off (a death, a cut-scene) leaves no raised gun behind.
+  if (animator && (animatorParams_ & kAim)) animator->setBool("Aim", false);
 }
 
 bool NPCBrain::hostileTo(const NPCBrain& other) const {
