@@ -4,6 +4,10 @@
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/packages/npc/npc_spawner.h"
+#include "platform/packages/npc/remove_body.h"
+#include "platform/packages/npc/weapon_effects.h"
+#include "platform/packages/npc/weapon_pickup.h"
+#include "platform/scene_file/scene_loader.h"
 #include "tests/platform/packages/npc/npc_fixture.h"
 
 using namespace platform;
@@ -104,6 +108,47 @@ components: [{type: NavMeshAgent}, {type: NPCBrain, wanderRadius: 0}]
   EXPECT_EQ(trickle->aliveCount(), 1);
   seconds(2.05f);
   EXPECT_EQ(trickle->aliveCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NPCTest, LoadsFromASceneFileAndReportsBadFields) {
+  Assets::addTemplate("fx_blood", "templates/fx_blood.yaml", YAML::Load("name: Blood\n"));
+  auto objects = scene_file::buildFromString(R"(
+objects:
+  - name: Gangster
+    layer: 13
+    components:
+      - {type: NPCBrain, faction: 3, sightAngle: 90, searchMask: 10241, state: Hunt, patrolPoints: ["@wp"]}
+      - type: WeaponEffects
+        impacts: [{tag: HitBox, effect: "template:fx_blood"}]
+      - {type: RemoveBody, enabled: false, bodyStayTime: 4}
+      - {type: WeaponPickup, weaponIndex: 6}
+  - {name: Waypoint, id: wp, position: [3, 0, 3]}
+)",
+                                             "level.yaml");
+  ASSERT_EQ(objects.size(), 2u);
+  auto* brain = objects[0]->getComponent<NPCBrain>();
+  ASSERT_NE(brain, nullptr);
+  EXPECT_EQ(brain->faction, 3);
+  EXPECT_FLOAT_EQ(brain->sightAngle, 90);
+  EXPECT_EQ(brain->searchMask, 10241);
+  EXPECT_EQ(brain->state, NPCState::Hunt);
+  ASSERT_EQ(brain->patrolPoints.size(), 1u);
+  EXPECT_EQ(brain->patrolPoints[0].get(), &objects[1]->transform());
+  EXPECT_EQ(objects[0]->getComponent<WeaponEffects>()->impacts.at(0).tag, "HitBox");
+  EXPECT_FALSE(objects[0]->getComponent<RemoveBody>()->enabled());
+
+  try {
+    scene_file::buildFromString("objects:\n  - name: X\n    components:\n      - {type: NPCBrain, state: Asleep}\n", "bad.yaml");
+    ADD_FAILURE() << "a state that does not exist loads";
+  } catch (const scene_file::SceneFileError& e) {
+    std::string text = e.diagnostics().front().text();
+    EXPECT_NE(text.find("bad.yaml:4"), std::string::npos) << text;
+    EXPECT_NE(text.find("state"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
