@@ -12,6 +12,7 @@
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/packages/npc/attack_handler.h"
+#include "platform/packages/npc/npc_activity.h"
 #include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/npc/npc_spawner.h"
 #include "platform/packages/npc/npc_senses.h"
@@ -84,7 +85,6 @@ void NPCBrain::start() {
   player();
   // Spread the looks of a crowd over the interval so they do not all cast in one frame.
   nextLook_ = Time::time() + sightInterval * Random::value();
-  stateSince_ = Time::time();
 }
 
 void NPCBrain::onEnable() {
@@ -109,14 +109,12 @@ void NPCBrain::setTarget(Transform* who) {
   target = who;
   targetAI = who ? who->gameObject().getComponent<NPCBrain>() : nullptr;
   if (who) lastSeenTargetPos = who->position();
-  lostSince_ = -1;
 }
 
 void NPCBrain::clearTarget() {
   target.reset();
   targetAI.reset();
   targetVisible = false;
-  lostSince_ = -1;
 }
 
 void NPCBrain::huntPlayer() {
@@ -165,7 +163,7 @@ void NPCBrain::hearShot(const vec3& position, Transform* shooter, int shooterFac
   if (glm::length(position - transform().position()) > hearingRadius) return;
   if (isCivilian()) {
     fleeFrom_ = position;
-    if (state != NPCState::Flee || waiting_) enter(NPCState::Flee);
+    if (state != NPCState::Flee || !activity_ || activity_->waiting()) enter(NPCState::Flee);
     return;
   }
   bool fromPlayer = isPlayer(shooter);
@@ -195,10 +193,7 @@ void NPCBrain::look() {
     return;
   }
   targetVisible = canSee(aimPoint(*target), target.get());
-  if (targetVisible) {
-    lastSeenTargetPos = target->position();
-    lostSince_ = -1;
-  }
+  if (targetVisible) lastSeenTargetPos = target->position();
 }
 
 void NPCBrain::pickTarget() {
@@ -225,7 +220,6 @@ void NPCBrain::pickTarget() {
   if (bestAI) targetEyeHeight = bestAI->eyeHeight;
   targetVisible = true;
   lastSeenTargetPos = best->position();
-  lostSince_ = -1;
   if (fresh) say();
 }
 
@@ -236,37 +230,31 @@ void NPCBrain::say() {
   voice->play();
 }
 
+NPCBrain::NPCBrain() = default;
+NPCBrain::~NPCBrain() = default;
+
 void NPCBrain::enter(NPCState s) {
   state = s;
-  stateSince_ = Time::time();
-  waiting_ = false;
-  lostSince_ = -1;
-  switch (s) {
-    case NPCState::Attack:
-      standStill();
-      break;
-    case NPCState::Flee: {
-      vec3 away = transform().position() - fleeFrom_;
-      away.y = 0;
-      if (glm::length(away) < 1e-3f) away = -transform().forward();
-      away = glm::normalize(away);
-      // Straight away first, then ever wider to the sides until the navmesh has room.
-      NavMeshHit hit;
-      vec3 goal = transform().position();
-      for (float turn : {0.0f, 35.0f, -35.0f, 70.0f, -70.0f, 110.0f, -110.0f}) {
-        vec3 dir = math::angleAxis(turn, math::kUp) * away;
-        if (NavMesh::samplePosition(transform().position() + dir * fleeDistance, hit, 3.0f)) {
-          goal = hit.position;
-          break;
-        }
-      }
-      coverPoint_ = goal;
-      moveTo(goal, runSpeed);
-      break;
-    }
-    default:
-      break;
-  }
+  auto next = NPCActivity::make(s);
+  next->enter(*this);
+  // The running activity may be the one asking: it is replaced once its update returns.
+  if (updating_) pending_ = std::move(next);
+  else activity_ = std::move(next);
+}
+
+bool NPCBrain::takeNewHit() {
+  if (!(lastAttackedTime > lastHitSeen_)) return false;
+  lastHitSeen_ = lastAttackedTime;
+  return true;
+}
+
+bool NPCBrain::readyToAttack() const { return Time::time() >= nextAttack_; }
+
+void NPCBrain::pullTrigger() {
+  nextAttack_ = Time::time() + attackRate;
+  ++attackCalls_;
+  if (animator && (animatorParams_ & kFire)) animator->setTrigger("Fire");
+  if (AttackHandler* h = attackHandler()) h->Fire();
 }
 
 bool NPCBrain::arrived() const {
@@ -294,97 +282,6 @@ void NPCBrain::faceTowards(const vec3& point) {
   transform().setRotation(math::rotateTowards(transform().rotation(), want, turnSpeed * Time::deltaTime()));
 }
 
-void NPCBrain::patrol() {
-  if (target && targetVisible) {
-    say();
-    enter(flatDistance(transform().position(), target->position()) <= attackRange ? NPCState::Attack : NPCState::Hunt);
-    return;
-  }
-  double now = Time::time();
-  std::vector<Transform*> points;
-  for (auto& p : patrolPoints)
-    if (p) points.push_back(p.get());
-  if (!points.empty()) {
-    nextPatrol_ %= static_cast<int>(points.size());
-    vec3 goal = points[static_cast<std::size_t>(nextPatrol_)]->position();
-    if (flatDistance(transform().position(), goal) <= kArriveDistance) {
-      nextPatrol_ = (nextPatrol_ + 1) % static_cast<int>(points.size());
-      goal = points[static_cast<std::size_t>(nextPatrol_)]->position();
-    }
-    moveTo(goal, walkSpeed);
-    return;
-  }
-  if (!(wanderRadius > 0) || !agent) return;
-  if (!waiting_ && arrived()) {
-    waiting_ = true;
-    waitUntil_ = now + Random::range(1.0f, 3.0f);
-  } else if (waiting_ && now >= waitUntil_) {
-    vec3 goal = home_ + vec3{Random::range(-wanderRadius, wanderRadius), 0, Random::range(-wanderRadius, wanderRadius)};
-    NavMeshHit hit;
-    if (NavMesh::samplePosition(goal, hit, 2.0f)) moveTo(hit.position, walkSpeed);
-    waiting_ = false;
-  }
-}
-
-void NPCBrain::hunt() {
-  double now = Time::time();
-  if (target && targetVisible && flatDistance(transform().position(), target->position()) <= attackRange) {
-    enter(NPCState::Attack);
-    return;
-  }
-  // Ordered to hunt the player, it knows where to run; otherwise it goes where it last knew.
-  vec3 goal = (huntingPlayer && target) ? target->position() : lastSeenTargetPos;
-  if (flatDistance(transform().position(), goal) > kArriveDistance) {
-    moveTo(goal, runSpeed);
-    return;
-  }
-  standStill();
-  if (lostSince_ < 0) lostSince_ = now;
-  // Looks about where the trail went cold.
-  transform().rotate({0, 90 * Time::deltaTime(), 0}, false);
-  if (now - lostSince_ > searchTime) {
-    if (!huntingPlayer) clearTarget();
-    enter(NPCState::Patrol);
-  }
-}
-
-void NPCBrain::attack() {
-  if (!target) {
-    enter(NPCState::Patrol);
-    return;
-  }
-  if (!targetVisible || flatDistance(transform().position(), target->position()) > attackRange * 1.1f) {
-    enter(NPCState::Hunt);
-    return;
-  }
-  standStill();
-  faceTowards(lastSeenTargetPos);
-  if (useCover && lastAttackedTime > lastHitSeen_) {
-    lastHitSeen_ = lastAttackedTime;
-    vec3 cover;
-    if (findCover(cover)) {
-      coverPoint_ = cover;
-      enter(NPCState::TakeCover);
-      moveTo(cover, runSpeed);
-      return;
-    }
-  }
-  double now = Time::time();
-  if (now < nextAttack_) return;
-  vec3 to = lastSeenTargetPos - transform().position();
-  to.y = 0;
-  vec3 fwd = transform().forward();
-  fwd.y = 0;
-  if (glm::length(to) > 1e-3f && glm::length(fwd) > 1e-3f) {
-    float cosAngle = glm::dot(glm::normalize(to), glm::normalize(fwd));
-    if (cosAngle < std::cos(attackAngle * math::kDeg2Rad)) return;
-  }
-  nextAttack_ = now + attackRate;
-  ++attackCalls_;
-  if (animator && (animatorParams_ & kFire)) animator->setTrigger("Fire");
-  if (AttackHandler* h = attackHandler()) h->Fire();
-}
-
 bool NPCBrain::findCover(vec3& out) const {
   if (!target) return false;
   vec3 threat = aimPoint(*target);
@@ -408,34 +305,6 @@ bool NPCBrain::findCover(vec3& out) const {
   return false;
 }
 
-void NPCBrain::takeCover() {
-  double now = Time::time();
-  if (!waiting_) {
-    moveTo(coverPoint_, runSpeed);
-    if (flatDistance(transform().position(), coverPoint_) <= kArriveDistance) {
-      standStill();
-      waiting_ = true;
-      waitUntil_ = now + coverTime;
-    }
-    return;
-  }
-  if (target) faceTowards(lastSeenTargetPos);
-  if (now >= waitUntil_) enter(target ? NPCState::Hunt : NPCState::Patrol);
-}
-
-void NPCBrain::flee() {
-  double now = Time::time();
-  if (!waiting_) {
-    if (flatDistance(transform().position(), coverPoint_) <= kArriveDistance || !agent || !agent->hasPath()) {
-      standStill();
-      waiting_ = true;
-      waitUntil_ = now + cowerTime;
-    }
-    return;
-  }
-  if (now >= waitUntil_) enter(NPCState::Patrol);
-}
-
 void NPCBrain::writeAnimator() {
   Animator* a = animator.get();
   if (!a) return;
@@ -452,9 +321,10 @@ void NPCBrain::writeAnimator() {
     a->setFloat("speed", std::hypot(v.x, v.z));
   }
   if (animatorParams_ & kAim) a->setBool("Aim", state == NPCState::Attack);
-  if (animatorParams_ & kCrouch) a->setBool("crouch", state == NPCState::TakeCover && waiting_);
-  if (animatorParams_ & kFlee) a->setBool("Flee", state == NPCState::Flee && !waiting_);
-  if (animatorParams_ & kCower) a->setBool("Cower", state == NPCState::Flee && waiting_);
+  bool waiting = activity_ && activity_->waiting();
+  if (animatorParams_ & kCrouch) a->setBool("crouch", state == NPCState::TakeCover && waiting);
+  if (animatorParams_ & kFlee) a->setBool("Flee", state == NPCState::Flee && !waiting);
+  if (animatorParams_ & kCower) a->setBool("Cower", state == NPCState::Flee && waiting);
   if (animatorParams_ & kGrounded) a->setBool("grounded", true);
 }
 
@@ -472,13 +342,12 @@ void NPCBrain::update() {
     nextLook_ = Time::time() + sightInterval;
     look();
   }
-  switch (state) {
-    case NPCState::Patrol: patrol(); break;
-    case NPCState::Hunt: hunt(); break;
-    case NPCState::Attack: attack(); break;
-    case NPCState::TakeCover: takeCover(); break;
-    case NPCState::Flee: flee(); break;
-  }
+  // A state set from outside (a scene file, game code) gets its activity here.
+  if (!activity_ || activity_->kind() != state) enter(state);
+  updating_ = true;
+  activity_->update(*this);
+  updating_ = false;
+  if (pending_) activity_ = std::move(pending_);
   writeAnimator();
 }
 

@@ -2,7 +2,8 @@
 // The mind of a non-player character on foot. It looks (a sight cone with a line-of-sight cast
 // every `sightInterval` seconds), listens (shots reported to its registry within
 // `hearingRadius`), picks a target (the player or a character of a hostile faction) and drives
-// its NavMeshAgent through five states:
+// its NavMeshAgent through five states, each a small activity class (npc_activity.h) that moves
+// the body through the brain's body controls:
 //
 //   Patrol    walks its waypoints in a loop, or wanders around where it started
 //   Hunt      runs to where it last saw or heard its target
@@ -29,6 +30,7 @@
 //     attackRate: 0.5
 //     patrolPoints: ["@wp1", "@wp2"]
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,7 @@ struct Collider;
 class NavMeshAgent;
 class NPCRegistry;
 class NPCSpawner;
+class NPCActivity;
 
 enum class NPCState { Patrol, Hunt, Attack, TakeCover, Flee };
 inline std::span<const EnumName> enumNames(NPCState) {
@@ -135,6 +138,36 @@ class NPCBrain final : public Behaviour {
   bool canSee(const vec3& point, const Transform* who) const;
   vec3 eyePosition() const;
   int attackCalls() const { return attackCalls_; }
+  // The patrol point it heads for next (kept between patrols).
+  int nextPatrolPoint = 0;
+
+  // Body controls for the activities.
+  // Switches to state `s` (a fresh activity); inside an activity's update the switch lands when
+  // that update returns.
+  void enter(NPCState s);
+  void moveTo(const vec3& point, float speed);
+  void standStill();
+  void faceTowards(const vec3& point);
+  // At the end of its agent's path (or without one).
+  bool arrived() const;
+  // Where it stood when it started.
+  vec3 homePosition() const { return home_; }
+  // Where the gunfire it last heard came from (what a civilian runs from).
+  vec3 dangerPosition() const { return fleeFrom_; }
+  vec3 aimPoint(const Transform& who) const;
+  // The nearest navmesh point within `coverRadius` (by path) the target cannot see.
+  bool findCover(vec3& out) const;
+  // True once for each attack on it since the last time it asked.
+  bool takeNewHit();
+  // Its attack rate allows a call now.
+  bool readyToAttack() const;
+  // Calls the attack interface (and the animator's Fire trigger).
+  void pullTrigger();
+  void say();
+  const NPCActivity* activity() const { return activity_.get(); }
+
+  NPCBrain();
+  ~NPCBrain() override;
 
   void awake() override;
   void start() override;
@@ -149,37 +182,20 @@ class NPCBrain final : public Behaviour {
   void pickTarget();
   bool hostileTo(const NPCBrain& other) const;
   bool hostileToPlayer() const;
-  vec3 aimPoint(const Transform& who) const;
-  void enter(NPCState s);
-  void patrol();
-  void hunt();
-  void attack();
-  void takeCover();
-  void flee();
-  bool arrived() const;
-  void moveTo(const vec3& point, float speed);
-  void standStill();
-  void faceTowards(const vec3& point);
-  bool findCover(vec3& out) const;
   void writeAnimator();
-  void say();
   GameObject* player() const;
 
+  std::unique_ptr<NPCActivity> activity_;
+  std::unique_ptr<NPCActivity> pending_;
+  bool updating_ = false;
   double nextLook_ = 0;
   double nextAttack_ = 0;
-  double stateSince_ = 0;
-  double lostSince_ = -1;
   vec3 home_{0};
   vec3 fleeFrom_{0};
-  vec3 coverPoint_{0};
-  double waitUntil_ = 0;
   uint8_t animatorParams_ = 0;  // which humanoid parameters the animator has, once known
   bool animatorChecked_ = false;
-  int nextPatrol_ = 0;
   int attackCalls_ = 0;
-  bool waiting_ = false;  // at a wander point, in cover or cowering
   bool alerted_ = false;
-  bool coverTaken_ = false;
   float lastHitSeen_ = -1;
 };
 
