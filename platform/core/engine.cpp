@@ -64,6 +64,10 @@ void Engine::forSystems(F&& f) {
   for (auto& [order, s] : copy) f(*s);
 }
 
+void Engine::layerChanged(GameObject& object) {
+  for (auto& [order, s] : systems_) s->objectLayerChanged(object);
+}
+
 void Engine::reportCallbackError(const Component* c, const char* site, const std::string& what) noexcept {
   try {
     ++callbackErrors_;

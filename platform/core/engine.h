@@ -33,6 +33,8 @@ class System {
   virtual void endOfFrame() {}
   // Before the objects of the scene being replaced go.
   virtual void sceneUnloading() {}
+  // An object moved to another layer (what collides with it and what casts see it change).
+  virtual void objectLayerChanged(GameObject& /*object*/) {}
 };
 
 // How scene files and templates become objects; provided by the scene-file loader.
@@ -67,6 +69,8 @@ class Engine {
   // Systems run in ascending order within each phase.
   void addSystem(System* system, int order = 0);
   void removeSystem(System* system);
+  // Tells the systems that an object's layer changed (GameObject::setLayer calls it).
+  void layerChanged(GameObject& object);
 
   void setSceneBuilder(SceneBuilderHooks hooks) { builder_ = std::move(hooks); }
   const SceneBuilderHooks& sceneBuilder() const { return builder_; }

@@ -78,6 +78,12 @@ GameObject* GameObject::create(std::string name, Transform* parent) {
   return o;
 }
 
+void GameObject::setLayer(int l) {
+  if (l == layer_) return;
+  layer_ = l;
+  if (Engine::exists()) Engine::current().layerChanged(*this);
+}
+
 void GameObject::setActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;

@@ -27,7 +27,7 @@ class GameObject final : public Object {
   void setTag(std::string t) { tag_ = std::move(t); }
   bool compareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
-  void setLayer(int l) { layer_ = l; }
+  void setLayer(int l);
   // The id the scene file gave the object ("@id" references), empty when none.
   const std::string& sceneId() const { return sceneId_; }
 

@@ -123,4 +123,8 @@ void PhysicsSystem::drawDebug() {
   world.setDebugDrawer(nullptr);
 }
 
+void PhysicsSystem::objectLayerChanged(GameObject& object) {
+  if (PhysicsWorld::exists()) PhysicsWorld::current().layerChanged(object);
+}
+
 }  // namespace platform

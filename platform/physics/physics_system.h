@@ -33,6 +33,7 @@ class PhysicsSystem final : public System {
   void render() override;
   void endOfFrame() override;
   void sceneUnloading() override;
+  void objectLayerChanged(GameObject& object) override;
 
   // The debug view: colliders, triggers and contacts drawn over the scene.
   static bool debugView;

@@ -227,6 +227,16 @@ void PhysicsWorld::refilter(PhysicsObject& o) {
   addToWorld(o);
 }
 
+void PhysicsWorld::layerChanged(GameObject& go) {
+  auto retake = [&](PhysicsObject* o) {
+    if (!o || o->owner.get() != &go || o->layer == go.layer()) return;
+    o->layer = go.layer();
+    refilter(*o);
+  };
+  for (Collider* c : go.getComponents<Collider>()) retake(c->physicsObject());
+  if (auto* b = go.getComponent<Rigidbody>()) retake(b->object_);
+}
+
 void PhysicsWorld::placeStandalone(Collider& c) {
   if (c.object_) dropCollider(c);
   auto* mover = dynamic_cast<CharacterMover*>(&c);

@@ -71,6 +71,9 @@ class PhysicsWorld {
   bool ignored(const Collider& a, const Collider& b) const;
   // Makes Bullet re-test the pairs of an object (layer or filter change).
   void refilter(PhysicsObject& o);
+  // The object's layer changed: the Bullet objects it owns take the new layer at once, so the
+  // next contact and the next cast see it (a case that lands, a body that dies).
+  void layerChanged(GameObject& go);
   // Re-places every static collider at its object's pose (for scenery moved in code).
   void syncStaticTransforms();
 

@@ -5,7 +5,7 @@
 #include "platform/packages/npc/npc_spawner.h"
 #include "platform/packages/npc/remove_body.h"
 #include "platform/packages/npc/weapon_effects.h"
-#include "platform/packages/npc/weapon_pickup.h"
+#include "platform/packages/npc/dropped_weapon.h"
 
 namespace platform::npc {
 
@@ -19,7 +19,7 @@ void registerModule() {
   registerType<ImpactEffect>();
   registerType<WeaponEffects>();
   registerType<RemoveBody>();
-  registerType<WeaponPickup>();
+  registerType<DroppedWeapon>();
 }
 
 }  // namespace platform::npc

@@ -1,5 +1,5 @@
 #pragma once
 namespace platform::npc {
-// Registers NPCBrain, NPCRegistry, NPCSpawner, WeaponEffects, RemoveBody and WeaponPickup.
+// Registers NPCBrain, NPCRegistry, NPCSpawner, WeaponEffects, RemoveBody and DroppedWeapon.
 void registerModule();
 }  // namespace platform::npc

@@ -91,4 +91,27 @@ TEST_F(QueryTest, AColliderMovedInCodeIsFoundWhereItIsAfterASync) {
   EXPECT_TRUE(Physics::raycast({0, 20, 0}, {1, 0, 0}, hit, 100));
 }
 
+// A layer changed in code counts at once, for still scenery and bodies alike: the next cast sees
+// the object on its new layer only (a fired case that lands, a character that dies).
+TEST_F(QueryTest, ALayerChangedInCodeCountsForTheNextCast) {
+  GameObject* character = GameObject::find("Character");
+  GameObject* wall = GameObject::find("Wall");
+  RaycastHit hit;
+  character->setLayer(7);
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {1, 0, 0}, hit, 100, 1 << 7, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.gameObject->name(), "Character");
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {1, 0, 0}, hit, 100, 1 << 13, QueryTriggerInteraction::Ignore));
+  // Off the mask, it no longer hides what lies behind it.
+  wall->setLayer(13);
+  ASSERT_TRUE(Physics::raycast({0, 0, 0}, {1, 0, 0}, hit, 100, 1 << 13, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.gameObject->name(), "Wall");
+  // A body too, between steps.
+  GameObject* ball = box("Ball", {0, 5, 0}, {0.5f, 0.5f, 0.5f}, 0);
+  ball->addComponent<Rigidbody>()->useGravity = false;
+  steps(1);
+  ball->setLayer(9);
+  ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit, 100, 1 << 9));
+  EXPECT_EQ(hit.gameObject->name(), "Ball");
+}
+
 }  // namespace

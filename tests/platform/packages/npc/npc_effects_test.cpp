@@ -5,7 +5,7 @@
 #include "platform/core/transform.h"
 #include "platform/packages/npc/remove_body.h"
 #include "platform/packages/npc/weapon_effects.h"
-#include "platform/packages/npc/weapon_pickup.h"
+#include "platform/packages/npc/dropped_weapon.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/line_renderer.h"
 #include "tests/platform/packages/npc/npc_fixture.h"
@@ -43,7 +43,7 @@ TEST_F(NPCTest, BodyIsRemovedAfterItsStayTime) {
 
 TEST_F(NPCTest, DroppedGunVanishesAfterItsWaitOrWhenTaken) {
   GameObject* gun = GameObject::create("Dropped gun");
-  auto* pickup = gun->addComponent<WeaponPickup>();
+  auto* pickup = gun->addComponent<DroppedWeapon>();
   Ref<GameObject> ref(gun);
   pickup->startRoutine(pickup->vanishAfter(3));
   seconds(2.9f);
@@ -57,7 +57,7 @@ TEST_F(NPCTest, DroppedGunVanishesAfterItsWaitOrWhenTaken) {
   rifle->transform().setPosition({3, 0.5f, 0});
   auto* trigger = rifle->addComponent<BoxCollider>();
   trigger->isTrigger = true;
-  auto* p = rifle->addComponent<WeaponPickup>();
+  auto* p = rifle->addComponent<DroppedWeapon>();
   p->weaponIndex = 6;
   p->ammo = 10;
   Ref<GameObject> rifleRef(rifle);

@@ -6,7 +6,7 @@
 #include "platform/packages/npc/npc_spawner.h"
 #include "platform/packages/npc/remove_body.h"
 #include "platform/packages/npc/weapon_effects.h"
-#include "platform/packages/npc/weapon_pickup.h"
+#include "platform/packages/npc/dropped_weapon.h"
 #include "platform/scene_file/scene_loader.h"
 #include "tests/platform/packages/npc/npc_fixture.h"
 
@@ -125,7 +125,7 @@ objects:
       - type: WeaponEffects
         impacts: [{tag: HitBox, effect: "template:fx_blood"}]
       - {type: RemoveBody, enabled: false, bodyStayTime: 4}
-      - {type: WeaponPickup, weaponIndex: 6}
+      - {type: DroppedWeapon, weaponIndex: 6}
   - {name: Waypoint, id: wp, position: [3, 0, 3]}
 )",
                                              "level.yaml");

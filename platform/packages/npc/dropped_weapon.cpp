@@ -1,4 +1,4 @@
-#include "platform/packages/npc/weapon_pickup.h"
+#include "platform/packages/npc/dropped_weapon.h"
 
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
@@ -6,12 +6,12 @@
 
 namespace platform {
 
-Routine WeaponPickup::vanishAfter(float seconds) {
+Routine DroppedWeapon::vanishAfter(float seconds) {
   co_await platform::seconds(seconds);
   destroy(&gameObject());
 }
 
-void WeaponPickup::onTriggerEnter(Collider& other) {
+void DroppedWeapon::onTriggerEnter(Collider& other) {
   if (taken) return;
   GameObject* who = &other.gameObject();
   while (who && !who->compareTag("Player")) who = who->parentObject();
@@ -22,11 +22,11 @@ void WeaponPickup::onTriggerEnter(Collider& other) {
   destroy(&gameObject());
 }
 
-void WeaponPickup::describe(Describe<WeaponPickup>& d) {
-  d.field("weaponIndex", &WeaponPickup::weaponIndex)
-      .field("ammo", &WeaponPickup::ammo)
-      .field("taken", &WeaponPickup::taken)
-      .method("vanishAfter", &WeaponPickup::vanishAfter);
+void DroppedWeapon::describe(Describe<DroppedWeapon>& d) {
+  d.field("weaponIndex", &DroppedWeapon::weaponIndex)
+      .field("ammo", &DroppedWeapon::ammo)
+      .field("taken", &DroppedWeapon::taken)
+      .method("vanishAfter", &DroppedWeapon::vanishAfter);
 }
 
 }  // namespace platform

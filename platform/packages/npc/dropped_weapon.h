@@ -5,12 +5,12 @@
 // game time if nobody took it.
 //
 // Scene data:
-//   - {type: WeaponPickup, weaponIndex: 2, ammo: 30}
+//   - {type: DroppedWeapon, weaponIndex: 2, ammo: 30}
 #include "platform/core/component.h"
 
 namespace platform {
 
-class WeaponPickup final : public Behaviour {
+class DroppedWeapon final : public Behaviour {
  public:
   int weaponIndex = 0;
   int ammo = 0;
@@ -22,7 +22,7 @@ class WeaponPickup final : public Behaviour {
 
   void onTriggerEnter(Collider& other) override;
 
-  static void describe(Describe<WeaponPickup>& d);
+  static void describe(Describe<DroppedWeapon>& d);
 };
 
 }  // namespace platform
