@@ -22,6 +22,12 @@ void ScreenFilter::awake() {
   refresh();
 }
 
+void ScreenFilter::onEnable() {
+  if (!showOnEnable) return;
+  level_ = 0;
+  show();
+}
+
 void ScreenFilter::setIntensity(float value) { intensity = std::isfinite(value) ? math::clamp01(value) : intensity; }
 
 void ScreenFilter::moveTo(float goal, float seconds) {
@@ -82,6 +88,7 @@ void ScreenFilter::describe(Describe<ScreenFilter>& d) {
       .field("fadeTime", &ScreenFilter::fadeTime)
       .field("duration", &ScreenFilter::duration)
       .field("realTime", &ScreenFilter::realTime)
+      .field("showOnEnable", &ScreenFilter::showOnEnable)
       .method("show", &ScreenFilter::show)
       .method("hide", &ScreenFilter::hide)
       .method("showFor", &ScreenFilter::showFor)

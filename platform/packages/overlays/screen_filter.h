@@ -12,6 +12,7 @@
 // They run on real time (`realTime: true`, the default) so they play through slow motion and
 // pause alike; `realTime: false` puts them on game time. A fade time of 0 is immediate.
 // The filter draws children it makes itself, and only while its level is above 0.
+// `showOnEnable: true` shows it whenever its object is shown.
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -25,6 +26,9 @@ class ScreenFilter : public Behaviour {
   float fadeTime = 0.2f;
   float duration = 0.5f;
   bool realTime = true;
+  // show() whenever the filter's object is shown (a scope overlay object the game shows and
+  // hides), starting from nothing each time.
+  bool showOnEnable = false;
 
   void show();
   void hide();
@@ -35,6 +39,7 @@ class ScreenFilter : public Behaviour {
   bool isShowing() const { return level_ > 0; }
 
   void awake() override;
+  void onEnable() override;
   void lateUpdate() override;
 
   static void describe(Describe<ScreenFilter>& d);

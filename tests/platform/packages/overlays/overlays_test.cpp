@@ -183,6 +183,12 @@ TEST_F(OverlaysTest, TheScopeIsInstantAndIntensityScalesItsBlack) {
   EXPECT_FLOAT_EQ(scope->intensity, 1) << "kept to 0..1";
   scope->hide();
   EXPECT_FALSE(surround->activeInHierarchy());
+  // As the scope object the game shows and hides: shown with its object.
+  scope->showOnEnable = true;
+  scope->gameObject().setActive(false);
+  scope->gameObject().setActive(true);
+  EXPECT_FLOAT_EQ(scope->level(), 1);
+  EXPECT_TRUE(surround->activeInHierarchy());
 }
 
 }  // namespace
