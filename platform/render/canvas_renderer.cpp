@@ -112,24 +112,32 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
     GameObject* object;
     bool clipped;
     ui::Rect clip;
+    bool shaped;  // an ellipse mask above shapes the clip too
+    ui::ClipEllipse ellipse;
   };
-  std::vector<Entry> stack{{&canvas.gameObject(), false, {}}};
-  bool scissored = false;
+  std::vector<Entry> stack{{&canvas.gameObject(), false, {}, false, {}}};
+  bool scissored = false, ovalled = false;
   ScissorBox scissor;
+  ClipOval oval;
   while (!stack.empty()) {
-    auto [o, clipped, clip] = stack.back();
+    auto [o, clipped, clip, shaped, ellipse] = stack.back();
     stack.pop_back();
     if (!o->activeInHierarchy()) continue;
     auto* rt = o->getComponent<ui::RectTransform>();
     if (rt) rt->updateLayout();  // the Transform follows the layout fields only when asked
-    bool childClipped = clipped;
+    bool childClipped = clipped, childShaped = shaped;
     ui::Rect childClip = clip;
-    if (rt && ui::RectMask::clips(*o)) ui::RectMask::narrow(*o, rt->screenRect(), childClipped, childClip);
+    ui::ClipEllipse childEllipse = ellipse;
+    if (rt && ui::RectMask::clips(*o))
+      ui::RectMask::narrow(*o, rt->screenRect(), childClipped, childClip, childShaped, childEllipse);
     const auto& kids = o->transform().children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), childClipped, childClip});
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      stack.push_back({&(*it)->gameObject(), childClipped, childClip, childShaped, childEllipse});
     if (!rt) continue;
-    if (clipped) {
-      ui::Rect seen = ui::intersect(clip, rt->screenRect());
+    if (clipped || (shaped && !ellipse.inverted)) {
+      ui::Rect seen = rt->screenRect();
+      if (clipped) seen = ui::intersect(clip, seen);
+      if (shaped && !ellipse.inverted) seen = ui::intersect(ellipse.box, seen);
       if (seen.width() <= 0 || seen.height() <= 0) continue;  // wholly clipped away
     }
     ScissorBox box;
@@ -137,11 +145,17 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
       int x0 = static_cast<int>(std::lround(clip.min.x)), y0 = static_cast<int>(std::lround(clip.min.y));
       box = {x0, y0, static_cast<int>(std::lround(clip.max.x)) - x0, static_cast<int>(std::lround(clip.max.y)) - y0};
     }
-    if (clipped != scissored || (clipped && !(box == scissor))) {
+    ClipOval wantedOval;
+    if (shaped)
+      wantedOval = {ellipse.box.min.x, ellipse.box.min.y, ellipse.box.max.x, ellipse.box.max.y, ellipse.softness, ellipse.inverted};
+    if (clipped != scissored || (clipped && !(box == scissor)) || shaped != ovalled || (shaped && !(wantedOval == oval))) {
       batch_.flush(lastAtlas);
       batch_.setScissor(clipped ? &box : nullptr);
+      batch_.setClipEllipse(shaped ? &wantedOval : nullptr);
       scissored = clipped;
       scissor = box;
+      ovalled = shaped;
+      oval = wantedOval;
     }
 
     if (auto* img = o->getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
@@ -231,6 +245,7 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
   }
   batch_.flush(lastAtlas);
   batch_.setScissor(nullptr);
+  batch_.setClipEllipse(nullptr);
 }
 
 }  // namespace platform

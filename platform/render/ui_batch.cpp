@@ -34,11 +34,36 @@ void main() {
 )";
 
 // Three fragment programs, because a software rasteriser runs every branch of a shader for
-// every pixel: plain rectangles (most of the screen) pay for nothing they do not use.
+// every pixel: plain rectangles (most of the screen) pay for nothing they do not use. Each is
+// built a second time with CLIPPED defined, for what an ellipse mask clips.
+const char* kClipSnippet = R"(
+#ifdef CLIPPED
+uniform vec4 uClipBox;   // min xy, max xy in framebuffer pixels
+uniform vec2 uClipEdge;  // edge width in pixels, inverted (0 or 1)
+// How much of the pixel the ellipse inscribed in the box keeps.
+float clipCoverage() {
+  vec2 centre = 0.5 * (uClipBox.xy + uClipBox.zw);
+  vec2 radii = max(0.5 * (uClipBox.zw - uClipBox.xy), vec2(1e-3));
+  vec2 q = (gl_FragCoord.xy - centre) / radii;
+  float k = length(q);
+  // Distance to the edge in pixels, to first order.
+  float dist = (k - 1.0) * k / max(length(q / radii), 1e-6);
+  float inside = clamp(0.5 - dist / max(uClipEdge.x, 1.0), 0.0, 1.0);
+  return uClipEdge.y > 0.5 ? 1.0 - inside : inside;
+}
+#endif
+)";
+
 const char* kPlainFragment = R"(
 flat in vec4 vColour;
 out vec4 fragColour;
-void main() { fragColour = vColour; }
+void main() {
+  fragColour = vColour;
+#ifdef CLIPPED
+  fragColour.a *= clipCoverage();
+  if (fragColour.a <= 0.0) discard;
+#endif
+}
 )";
 
 const char* kGlyphFragment = R"(
@@ -48,6 +73,9 @@ out vec4 fragColour;
 uniform sampler2D uAtlas;
 void main() {
   float a = vColour.a * texture(uAtlas, vUv).r;
+#ifdef CLIPPED
+  a *= clipCoverage();
+#endif
   if (a <= 0.0) discard;
   fragColour = vec4(vColour.rgb, a);
 }
@@ -104,6 +132,9 @@ void main() {
   float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   float aa = max(fwidth(dist), 1e-4);
   colour.a *= clamp(0.5 - dist / aa, 0.0, 1.0);
+#ifdef CLIPPED
+  colour.a *= clipCoverage();
+#endif
   if (!filled(vUv) || colour.a <= 0.0) discard;
   fragColour = colour;
 }
@@ -122,15 +153,18 @@ UiBatch::~UiBatch() {
 
 bool UiBatch::init(std::string& error) {
   const char* fragments[3] = {kPlainFragment, kGlyphFragment, kShapeFragment};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 6; ++k) {
     Program& p = programs_[static_cast<std::size_t>(k)];
-    p.id = buildProgram(kVertex, fragments[k], error);
+    std::string source = std::string(k >= 3 ? "#define CLIPPED 1\n" : "") + kClipSnippet + fragments[k % 3];
+    p.id = buildProgram(kVertex, source, error);
     if (!p.id) {
       error = "interface " + error;
       return false;
     }
     p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
     p.atlas = glGetUniformLocation(p.id, "uAtlas");
+    p.clipBox = glGetUniformLocation(p.id, "uClipBox");
+    p.clipEdge = glGetUniformLocation(p.id, "uClipEdge");
   }
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -155,6 +189,7 @@ void UiBatch::begin(const mat4& viewProjection, bool depthTest) {
   viewProjection_ = viewProjection;
   depthTest_ = depthTest;
   scissored_ = false;
+  ovalled_ = false;
 }
 
 void UiBatch::push(int program, const Vertex q[4]) {
@@ -190,6 +225,11 @@ void UiBatch::setScissor(const ScissorBox* box) {
   if (box) scissor_ = *box;
 }
 
+void UiBatch::setClipEllipse(const ClipOval* oval) {
+  ovalled_ = oval != nullptr;
+  if (oval) oval_ = *oval;
+}
+
 void UiBatch::flush(FontAtlas* atlas) {
   if (vertices_.empty()) return;
   if (scissored_) {
@@ -215,12 +255,17 @@ void UiBatch::flush(FontAtlas* atlas) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
   int current = -1;
   for (const Run& run : runs_) {
-    const Program& p = programs_[static_cast<std::size_t>(run.program)];
-    if (run.program != current) {
+    int index = run.program + (ovalled_ ? 3 : 0);
+    const Program& p = programs_[static_cast<std::size_t>(index)];
+    if (index != current) {
       glUseProgram(p.id);
       glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection_));
       if (p.atlas >= 0) glUniform1i(p.atlas, 0);
-      current = run.program;
+      if (ovalled_) {
+        glUniform4f(p.clipBox, oval_.minX, oval_.minY, oval_.maxX, oval_.maxY);
+        glUniform2f(p.clipEdge, oval_.softness, oval_.inverted ? 1.0f : 0.0f);
+      }
+      current = index;
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     ++drawCalls_;

@@ -18,6 +18,15 @@ struct ScissorBox {
   friend bool operator==(const ScissorBox&, const ScissorBox&) = default;
 };
 
+// An ellipse clip: the ellipse inscribed in the box (framebuffer pixels), with an edge
+// `softness` pixels wide, keeping its inside or (inverted) its outside.
+struct ClipOval {
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  float softness = 0;
+  bool inverted = false;
+  friend bool operator==(const ClipOval&, const ClipOval&) = default;
+};
+
 enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
 struct ShapeStyle {
@@ -49,6 +58,8 @@ class UiBatch {
   // Clips what the following flushes draw (null: nothing clipped); flush what is queued
   // before changing it.
   void setScissor(const ScissorBox* box);
+  // Clips what the following flushes draw to an ellipse as well (null: no ellipse).
+  void setClipEllipse(const ClipOval* oval);
   int drawCalls() const { return drawCalls_; }
   void resetStats() { drawCalls_ = 0; }
 
@@ -63,7 +74,7 @@ class UiBatch {
   enum { kPlain, kGlyph, kShape };
   struct Program {
     unsigned id = 0;
-    int viewProjection = -1, atlas = -1;
+    int viewProjection = -1, atlas = -1, clipBox = -1, clipEdge = -1;
   };
   // Consecutive quads of one program draw together; order between runs is kept.
   struct Run {
@@ -78,7 +89,10 @@ class UiBatch {
   bool depthTest_ = false;
   bool scissored_ = false;
   ScissorBox scissor_;
-  Program programs_[3];
+  bool ovalled_ = false;
+  ClipOval oval_;
+  // Plain, glyph, shape; then the same three clipped to an ellipse.
+  Program programs_[6];
   unsigned vao_ = 0, vbo_ = 0;
   long capacity_ = 0;
   int drawCalls_ = 0;
