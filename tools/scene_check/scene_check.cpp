@@ -1,11 +1,7 @@
 // scene-check [--content DIR] [FILE|DIR...]: validates scene and template files the way the game
-// loads them, the materials of the content folder's assets.yaml (their fields, and that every
-// texture they name is one the texture tool paints), and the rigs, clips and graphs of
-// content/anims the way figures load them, and prints every problem with its file, line, object,
-// component and field.
+// loads them, and the rigs, clips and graphs of content/anims the way figures load them, and
+// prints every problem with its file, line, object, component and field.
 // Exits 1 when anything is wrong, 2 on bad arguments.
-#include <yaml-cpp/yaml.h>
-
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -133,15 +129,6 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   int problems = 0, checked = 0;
-  // The material problems Assets::load reported and went on past, then texture names.
-  for (auto& p : Assets::problems()) {
-    std::cout << p << "\n";
-    ++problems;
-  }
-  for (auto& p : unknownTextures(content)) {
-    std::cout << p << "\n";
-    ++problems;
-  }
   for (auto& f : files) {
     if (f.empty()) {
       ++problems;
@@ -152,6 +139,16 @@ int main(int argc, char** argv) {
       std::cout << d.text() << "\n";
       ++problems;
     }
+  }
+  // The content folder's materials: the fields Assets::load reported and went on past, and
+  // texture names the texture tool does not paint.
+  for (auto& p : Assets::problems()) {
+    std::cout << p << "\n";
+    ++problems;
+  }
+  for (auto& p : unknownTextures(content)) {
+    std::cout << p << "\n";
+    ++problems;
   }
   if (checkAnims) {
     std::string anims = (fs::path(content) / "anims").string();
