@@ -108,8 +108,8 @@ TEST_F(CityWorld, CastsWalkersAndPathsMeetTheCityWhereItIsDrawn) {
                                QueryTriggerInteraction::Collide));
   EXPECT_TRUE(hit.collider->isTrigger);
   EXPECT_NEAR(hit.point.y, -1.6f, 0.01f);
-  EXPECT_FALSE(Physics::raycast({-42, 5, 88}, {0, -1, 0}, hit, 6.5f, Physics::getMask({"Default"})))
-      << "the water does not hold anything up: the bed does, at " << hit.point.y;
+  ASSERT_TRUE(Physics::raycast({-42, 5, 88}, {0, -1, 0}, hit, 20, Physics::getMask({"Default"})));
+  EXPECT_NEAR(hit.point.y, -3.5f, 0.01f) << "the water holds nothing up; the bed under it does";
 
   // A walker on the south pavement of the flats stays on it, grounded, for 14 m.
   GameObject* go = GameObject::create("Walker");
