@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/scene_file/scene_loader.h"
+#include "tools/texsynth/texsynth.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -25,6 +26,34 @@ namespace {
 bool isAnimFile(const fs::path& p) {
   std::string f = p.filename().string();
   return f.ends_with(".rig.yaml") || f.ends_with(".clip.yaml") || f.ends_with(".graph.yaml");
+}
+
+// Materials that name a texture the texture tool does not paint: the renderer would only find out
+// when a windowed run first draws them. Material names come from assets.yaml itself, since the
+// asset table is looked up by name.
+std::vector<std::string> unknownTextures(const std::string& content) {
+  std::vector<std::string> out;
+  fs::path file = fs::path(content) / "assets.yaml";
+  if (!fs::exists(file)) return out;
+  YAML::Node materials;
+  try {
+    materials = YAML::LoadFile(file.string())["materials"];
+  } catch (const std::exception&) {
+    return out;  // Assets::load has reported the file already
+  }
+  if (!materials.IsMap()) return out;
+  for (auto it = materials.begin(); it != materials.end(); ++it) {
+    const Material* m = Assets::material(it->first.as<std::string>());
+    if (!m) continue;
+    auto check = [&](const std::string& texture, const std::string& at, const char* field) {
+      if (!texture.empty() && !precinct::texsynth::findTexture(texture))
+        out.push_back(at + ": material " + m->name + ", field " + field + ": no texture named '" + texture +
+                      "' (precinct-texsynth --list names them)");
+    };
+    check(m->texture, m->textureAt, "texture");
+    check(m->emissiveTexture, m->emissiveTextureAt, "emissiveTexture");
+  }
+  return out;
 }
 
 }  // namespace
@@ -118,6 +147,16 @@ int main(int argc, char** argv) {
       std::cout << d.text() << "\n";
       ++problems;
     }
+  }
+  // The content folder's materials: the fields Assets::load reported and went on past, and
+  // texture names the texture tool does not paint.
+  for (auto& p : Assets::problems()) {
+    std::cout << p << "\n";
+    ++problems;
+  }
+  for (auto& p : unknownTextures(content)) {
+    std::cout << p << "\n";
+    ++problems;
   }
   if (checkAnims) {
     std::string anims = (fs::path(content) / "anims").string();

@@ -7,8 +7,10 @@
 #include "platform/core/assets.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
+#include "platform/nav/module.h"
 #include "platform/packages/vehicle_look/module.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
+#include "platform/physics/module.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/module.h"
 #include "platform/render/render_settings.h"
@@ -25,6 +27,8 @@ class CityDraw : public precinct_test::GlTest {
     if (IsSkipped()) return;
     render::registerModule();
     vehicle_look::registerModule();
+    physics::registerModule();  // the city carries its colliders and navmesh surface
+    nav::registerModule();
     RenderSettings::reset();
     Assets::clear();
     Assets::load(PRECINCT_CONTENT_DIR);

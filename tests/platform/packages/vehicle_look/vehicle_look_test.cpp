@@ -17,6 +17,7 @@
 #include "platform/packages/vehicle_look/rotor.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
+#include "platform/physics/module.h"
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 #include "tests/support/engine_test.h"
@@ -180,6 +181,7 @@ TEST(ShippedVehicles, EachVehicleRollsSteersFlashesAndBrakesAsItsDriverSays) {
   scene_file::install();
   render::registerModule();
   vehicle_look::registerModule();
+  physics::registerModule();  // the vehicles carry their colliders
   Assets::clear();
   Assets::load(PRECINCT_CONTENT_DIR);
   log::Capture logs;
