@@ -125,7 +125,8 @@ void MiniMap::start() {
 
 void MiniMap::rebuildLayout() {
   if (!offset_) return;
-  for (Transform* c : std::vector<Transform*>(offset_->transform().children())) destroy(&c->gameObject());
+  const auto& children = offset_->transform().children();
+  for (Transform* c : std::vector<Transform*>(children.begin(), children.end())) destroy(&c->gameObject());
   pieces_ = 0;
   const std::vector<std::string>* lists[] = {&groundMaterials, &waterMaterials, &blockMaterials, &roadMaterials, &buildingMaterials};
   const Colour colours[] = {groundColour, waterColour, blockColour, roadColour, buildingColour};
