@@ -7,8 +7,9 @@ function(precinct_library name)
 endfunction()
 
 # precinct_test(NAME SOURCES... DEPS ...): one GoogleTest program per folder, registered with CTest.
+# SERIAL: the program's tests run alone (they race the window server when the machine is busy).
 function(precinct_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -23,7 +24,11 @@ function(precinct_test name)
       set(labels display)
     endif()
   endforeach()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}")
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}" RUN_SERIAL ${serial})
 endfunction()
 
 # precinct_module(TARGET lib HEADER path/module.h FUNCTION ns::registerModule): lists a module the

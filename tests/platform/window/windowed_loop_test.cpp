@@ -24,6 +24,7 @@
 #include "platform/window/audio_output.h"
 #include "platform/window/frame_pacer.h"
 #include "platform/window/windowed_loop.h"
+#include "tests/platform/window/window_server_sync.h"
 #include "tests/support/engine_test.h"
 #include "tools/synth/synth.h"
 
@@ -271,6 +272,7 @@ objects:
       SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(w), &desktop);
       SDL_SetWindowSize(w, 480, 270);
       ASSERT_TRUE(awaitWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)) << "the X server did not resize the window";
+      syncWithWindowServer(w);
       resizedAt = frame;
     } else if (frame == resizedAt + 1) {
       resized = App::screen();
