@@ -18,7 +18,7 @@ class BikeCamera final : public Behaviour {
   float maxPullBack = 2.2f;
   float lookHeight = 0.95f;       // the point looked at, above the bike's origin
   float lookAheadPerKmh = 0.025f;
-  float leanFollow = 0.3f;        // share of the bike's lean the camera rolls with
+  float leanFollow = 0.15f;       // share of the bike's lean the camera rolls with
   float smoothTime = 0.15f;
   float collisionRadius = 0.25f;
   float snapDistance = 12;        // metres: a jump this long in one frame is a placement, not a ride
