@@ -213,6 +213,11 @@ void BikeController::onEnable() {
   if (vehicle_) vehicle_->resetSuspension();
 }
 
+void BikeController::onDisable() {
+  // Hidden (dismounted) rather than only switched off: when shown again it has been placed.
+  if (!gameObject().activeInHierarchy()) placed_ = true;
+}
+
 void BikeController::onDestroy() {
   BikeSystem::remove(this);
   teardown();
@@ -321,6 +326,13 @@ void BikeController::step(float dt) {
   if (chassis != chassis_ || !vehicle_) build(chassis);
   if (!vehicle_) return;
   if (chassis->getActivationState() != DISABLE_DEACTIVATION) chassis->forceActivationState(DISABLE_DEACTIVATION);
+  if (placed_) {
+    // Put down where the game placed it: whatever it was doing before it was hidden is over.
+    placed_ = false;
+    chassis->setLinearVelocity(btVector3(0, 0, 0));
+    chassis->setAngularVelocity(btVector3(0, 0, 0));
+    vehicle_->resetSuspension();
+  }
 
   bool driven = isActiveAndEnabled();
   BikeCommand cmd = driven ? command_ : BikeCommand{};

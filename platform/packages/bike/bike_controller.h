@@ -102,6 +102,7 @@ class BikeController final : public Behaviour {
   ~BikeController() override;
   void awake() override;
   void onEnable() override;
+  void onDisable() override;
   void update() override;
   void lateUpdate() override;
   void onDestroy() override;
@@ -144,6 +145,7 @@ class BikeController final : public Behaviour {
   float wheelieFor_ = 0;     // s into this wheelie
   bool wheelieUsed_ = true;  // a launch lifts once; the throttle must be eased off for the next
   float tippedFor_ = 0;
+  bool placed_ = false;  // shown again after being hidden: it starts still
 };
 
 }  // namespace platform::bike

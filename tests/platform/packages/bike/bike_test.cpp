@@ -316,4 +316,39 @@ TEST_F(BikeTest, TheCameraFollowsBehindAndNeverEndsInsideAWall) {
   EXPECT_GT((camObj->transform().rotation() * math::kUp).x, 0.02f) << "the camera's up tips to the right with the bike";
 }
 
+TEST_F(BikeTest, HiddenPlacedAndShownAgainItStandsWhereItWasPutAndItsCameraJumpsThere) {
+  // What the game does to bring the bike to the player: hide it, set its place and heading, show it.
+  ground(300);
+  BikeController* b = makeBike("bike_2", {0, 0.05f, 0});
+  GameObject* camObj = GameObject::create("BikeCamera");
+  auto* cam = camObj->addComponent<BikeCamera>();
+  cam->setTarget(&b->transform());
+  steps(10);
+  launch(b, 40);
+  b->ride(throttle(1, 1));
+  steps(40);
+  ASSERT_GT(std::abs(b->lean()), 5);
+  b->gameObject().setActive(false);
+  camObj->setActive(false);
+  b->transform().setPosition({60, 1, 60});
+  b->transform().setRotation(math::angleAxis(90, math::kUp));
+  b->gameObject().setActive(true);
+  camObj->setActive(true);
+  steps(1);
+  vec3 behind = b->transform().position() - b->transform().forward() * cam->distance;
+  EXPECT_LT(glm::length(vec3(camObj->transform().position().x, 0, camObj->transform().position().z) -
+                        vec3(behind.x, 0, behind.z)),
+            1.0f)
+      << "the camera is behind the bike at once, not swooping across the ground";
+  EXPECT_EQ(b->command().throttle, 0) << "a placed bike waits for its rider";
+  EXPECT_EQ(b->lean(), 0);
+  steps(60);
+  EXPECT_NEAR(b->transform().position().x, 60, 0.5f);
+  EXPECT_NEAR(b->transform().position().z, 60, 0.5f);
+  EXPECT_NEAR(b->transform().position().y, 0, 0.05f) << "it dropped onto its wheels";
+  EXPECT_GT(upness(b), 0.999f);
+  EXPECT_GT(glm::dot(b->transform().forward(), math::kRight), 0.99f) << "facing the way it was put";
+  EXPECT_LT(std::abs(b->speed()), 1);
+}
+
 }  // namespace
