@@ -1,0 +1,37 @@
+#include "platform/packages/bike/bike_system.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/packages/bike/bike_controller.h"
+
+namespace platform::bike {
+namespace {
+
+std::vector<BikeController*>& bikeList() {
+  static std::vector<BikeController*> list;
+  return list;
+}
+
+}  // namespace
+
+void BikeSystem::add(BikeController* b) {
+  if (std::find(bikeList().begin(), bikeList().end(), b) == bikeList().end()) bikeList().push_back(b);
+}
+void BikeSystem::remove(BikeController* b) { std::erase(bikeList(), b); }
+const std::vector<BikeController*>& BikeSystem::bikes() { return bikeList(); }
+
+void BikeSystem::physicsStep(float dt) {
+  for (std::size_t i = 0; i < bikeList().size(); ++i) {  // by index: a step may destroy objects
+    BikeController* b = bikeList()[i];
+    try {
+      b->step(dt);
+    } catch (const std::exception& e) {
+      log::errorf("{}: BikeController: {}", b->gameObject().path(), e.what());
+    }
+  }
+}
+
+}  // namespace platform::bike
