@@ -15,6 +15,7 @@
 #include "platform/packages/car/car_ai_driver.h"
 #include "platform/packages/car/car_controller.h"
 #include "platform/packages/car/car_system.h"
+#include "platform/packages/bike/module.h"
 #include "platform/packages/car/module.h"
 #include "platform/physics/module.h"
 #include "platform/physics/physics.h"
@@ -60,6 +61,7 @@ class TestGroundDrive : public precinct_test::EngineTest {
     audio::registerModule();
     physics::registerModule();
     car::registerModule();
+    bike::registerModule();  // the test ground's bike stands beside the car
     Input::reset();
     ui::EventSystem::reset();
     Store::use(nullptr);
