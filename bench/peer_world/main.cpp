@@ -22,8 +22,6 @@ using namespace peer;
 
 namespace {
 
-void ourLineMissing(const char* name, const char* why) { std::fprintf(stderr, "case=%s: no line for our engine yet (%s)\n", name, why); }
-
 int run(const std::string& name) {
   World world;
   if (name == "bodies") {
@@ -36,7 +34,7 @@ int run(const std::string& name) {
     printCase("characters", ourCharacters(world));
     printCase("characters_bare", bareCharacters(world));
   } else if (name == "vehicles") {
-    ourLineMissing("vehicles", "no raycast-vehicle component in our physics yet");
+    printCase("vehicles", ourVehicles(world));
     printCase("vehicles_bare", bareVehicles(world));
   } else if (name == "navigation") {
     printCase("navigation", ourNavigation(world));
@@ -64,8 +62,7 @@ int run(const std::string& name) {
     printCase("city", ourCity(world));
     printCase("city_bare", bareCity(world));
   } else if (name == "full") {
-    std::fprintf(stderr, "case=full: not built yet (it needs our physics cases first)\n");
-    return 1;
+    printCase("full", ourFull(world));  // no bare line: the file asks for none
   } else {
     std::fprintf(stderr, "unknown case '%s'\n", name.c_str());
     return 2;
@@ -80,7 +77,7 @@ extern char** environ;
 // Without --case (as scripts/bench runs every program) each case runs in a fresh process of its own.
 int runEveryCase(const char* self) {
   int status = 0;
-  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "crowd", "city", "navbake"}) {
+  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "full", "crowd", "city", "navbake"}) {
     std::string arg = std::string("--case=") + c;
     char* args[] = {const_cast<char*>(self), arg.data(), nullptr};
     pid_t pid = 0;
