@@ -1,5 +1,5 @@
 // The peer benchmark world, one case per process:
-//   peer_world --case=bodies|raycasts|characters|vehicles|navigation|crowd|city|navbake|full
+//   peer_world --case=bodies|raycasts|characters|vehicles|navigation|crowd|city|navbake|full [--only=ours|bare]
 // prints `case=<name> frames=600 us_per_frame_median=<x> us_per_frame_p95=<y>` for our engine
 // and `case=<name>_bare ...` for the same work on the bare libraries, `case=navbake ms=<x>`
 // (and `navbake_bare`). Notes on what ran go to stderr.
@@ -22,24 +22,29 @@ using namespace peer;
 
 namespace {
 
-void ourLineMissing(const char* name, const char* why) { std::fprintf(stderr, "case=%s: no line for our engine yet (%s)\n", name, why); }
+// --only=ours or --only=bare runs one side of a case (for profiling one side alone).
+std::string only;
+template <class F>
+void line(const char* name, bool bare, F&& figures) {
+  if (only.empty() || only == (bare ? "bare" : "ours")) printCase(name, figures());
+}
 
 int run(const std::string& name) {
   World world;
   if (name == "bodies") {
-    printCase("bodies", ourBodies(world));
-    printCase("bodies_bare", bareBodies(world));
+    line("bodies", false, [&] { return ourBodies(world); });
+    line("bodies_bare", true, [&] { return bareBodies(world); });
   } else if (name == "raycasts") {
-    printCase("raycasts", ourRaycasts(world));
-    printCase("raycasts_bare", bareRaycasts(world));
+    line("raycasts", false, [&] { return ourRaycasts(world); });
+    line("raycasts_bare", true, [&] { return bareRaycasts(world); });
   } else if (name == "characters") {
-    printCase("characters", ourCharacters(world));
-    printCase("characters_bare", bareCharacters(world));
+    line("characters", false, [&] { return ourCharacters(world); });
+    line("characters_bare", true, [&] { return bareCharacters(world); });
   } else if (name == "vehicles") {
-    ourLineMissing("vehicles", "no raycast-vehicle component in our physics yet");
-    printCase("vehicles_bare", bareVehicles(world));
+    line("vehicles", false, [&] { return ourVehicles(world); });
+    line("vehicles_bare", true, [&] { return bareVehicles(world); });
   } else if (name == "navigation") {
-    printCase("navigation", ourNavigation(world));
+    line("navigation", false, [&] { return ourNavigation(world); });
     // The bare agents query the same navmesh, baked by us.
     platform::NavMeshBakeResult baked;
     {
@@ -53,19 +58,18 @@ int run(const std::string& name) {
       std::fprintf(stderr, "navigation_bare: the navmesh did not bake: %s\n", baked.error.c_str());
       return 1;
     }
-    printCase("navigation_bare", bareNavigation(world, *mesh->detour()));
+    line("navigation_bare", true, [&] { return bareNavigation(world, *mesh->detour()); });
   } else if (name == "crowd") {
-    printCase("crowd", ourCrowd(world));
+    line("crowd", false, [&] { return ourCrowd(world); });
   } else if (name == "navbake") {
     std::printf("case=navbake ms=%.1f\n", ourNavBake(world));
     std::fflush(stdout);
     std::printf("case=navbake_bare ms=%.1f\n", bareNavBake(world));
   } else if (name == "city") {
-    printCase("city", ourCity(world));
-    printCase("city_bare", bareCity(world));
+    line("city", false, [&] { return ourCity(world); });
+    line("city_bare", true, [&] { return bareCity(world); });
   } else if (name == "full") {
-    std::fprintf(stderr, "case=full: not built yet (it needs our physics cases first)\n");
-    return 1;
+    line("full", false, [&] { return ourFull(world); });  // no bare line: the file asks for none
   } else {
     std::fprintf(stderr, "unknown case '%s'\n", name.c_str());
     return 2;
@@ -80,7 +84,7 @@ extern char** environ;
 // Without --case (as scripts/bench runs every program) each case runs in a fresh process of its own.
 int runEveryCase(const char* self) {
   int status = 0;
-  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "crowd", "city", "navbake"}) {
+  for (const char* c : {"bodies", "raycasts", "characters", "vehicles", "navigation", "full", "crowd", "city", "navbake"}) {
     std::string arg = std::string("--case=") + c;
     char* args[] = {const_cast<char*>(self), arg.data(), nullptr};
     pid_t pid = 0;
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
   std::string name;
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--case=", 7) == 0) name = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
   if (name.empty()) return runEveryCase(argv[0]);
   platform::log::setEcho(false);
   return run(name);

@@ -19,10 +19,12 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/nav_system.h"
+#include "platform/core/time.h"
+#include "platform/packages/car/car_controller.h"
+#include "platform/packages/car/car_system.h"
+#include "platform/packages/car/module.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_mover.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/sphere_collider.h"
 #include "platform/physics/module.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_system.h"
@@ -65,6 +67,7 @@ struct OurWorld {
   std::unique_ptr<Engine> engine;
   PhysicsSystem physics;
   NavSystem crowd;
+  car::CarSystem cars;
   NavMeshSurface* surface = nullptr;
 
   OurWorld(const World& world, bool navigation) {
@@ -72,12 +75,14 @@ struct OurWorld {
     engine = std::make_unique<Engine>();
     physics::registerModule();
     nav::registerModule();
+    car::registerModule();
     Physics::resetSettings();
     Physics::setGravity({0, -9.8f, 0});
     PhysicsSystem::interpolate = false;
     NavSystem::reset();
     engine->addSystem(&physics, PhysicsSystem::kOrder);
     engine->addSystem(&crowd, NavSystem::kOrder);
+    engine->addSystem(&cars, car::CarSystem::kOrder);
     engine->beginBatch();
     addBox("Ground", world.ground);
     int n = 0;
@@ -128,15 +133,6 @@ class PathWalker final : public Behaviour {
   }
 };
 
-// The bodies case's bodies never sleep (the peer's can_sleep = false): woken every step.
-class KeepAwake final : public Behaviour {
- public:
-  std::vector<Rigidbody*> bodies;
-  void fixedUpdate() override {
-    for (Rigidbody* b : bodies) b->wakeUp();
-  }
-};
-
 class RayCaster final : public Behaviour {
  public:
   const std::vector<std::vector<Ray>>* sets = nullptr;
@@ -170,6 +166,146 @@ class Walker final : public Behaviour {
   }
 };
 
+// A vehicles-case car's script: the file's raw controls every physics step.
+class CarScript final : public Behaviour {
+ public:
+  car::CarController* car = nullptr;
+  int step = 0;
+  void fixedUpdate() override {
+    float t = static_cast<float>(step++) * Time::fixedDeltaTime();
+    car::RawCarCommand c;
+    c.engineForce = 1500;
+    c.steering = 0.1f * std::cos(2 * 3.14159265f * t / 3);
+    car->driveRaw(c);
+  }
+};
+
+// The full case's script nodes: each turns about y by the frame's delta (radians).
+class Spinner final : public Behaviour {
+ public:
+  void update() override { transform().rotate(vec3(0, Time::deltaTime() * math::kRad2Deg, 0)); }
+};
+
+// What each case adds to the world, each part from a generator of its own (seed 1, as in its
+// own case), so the full case places everything where the single cases do.
+
+std::vector<Rigidbody*> addBodies() {
+  Lcg rng;
+  std::vector<Rigidbody*> bodies;
+  int n = 0;
+  for (const BodySpawn& s : bodySpawns(rng)) {
+    GameObject* go = GameObject::create("Body " + std::to_string(n++));
+    go->transform().setPosition(s.position);
+    go->transform().setRotation(s.rotation());
+    Collider* c = nullptr;
+    if (s.cube) c = go->addComponent<BoxCollider>();  // 1 m: the default size
+    else c = go->addComponent<SphereCollider>();     // radius 0.5: the default
+    c->material.friction = 1;
+    c->material.bounciness = 0;
+    auto* rb = go->addComponent<Rigidbody>();
+    rb->mass = 1;
+    rb->drag = rb->angularDrag = kPeerDrag;
+    rb->canSleep = false;  // the peer's can_sleep = false
+    bodies.push_back(rb);
+  }
+  return bodies;
+}
+
+RayCaster* addRays(std::vector<std::vector<Ray>>& sets) {
+  Lcg rng;
+  sets = raySets(rng);
+  auto* caster = GameObject::create("Rays")->addComponent<RayCaster>();
+  caster->sets = &sets;
+  return caster;
+}
+
+struct Characters {
+  Lcg rng;  // the walkers' turns draw from it after the spawns
+  int turns = 0;
+  std::vector<CharacterMover*> movers;
+};
+void addCharacters(const World& world, Characters& out) {
+  int n = 0;
+  for (const CharacterSpawn& s : characterSpawns(world, out.rng)) {
+    GameObject* go = GameObject::create("Character " + std::to_string(n++));
+    go->transform().setPosition(s.position);
+    auto* m = go->addComponent<CharacterMover>();
+    m->setRadius(0.4f);
+    m->setHeight(1.8f);
+    m->stepOffset = 0;  // the peer's move_and_slide climbs no steps
+    auto* w = go->addComponent<Walker>();
+    w->mover = m;
+    w->rng = &out.rng;
+    w->heading = s.heading;
+    w->turns = &out.turns;
+    out.movers.push_back(m);
+  }
+}
+
+// The file's car: a 1 000 kg Rigidbody with a 1.8 × 0.8 × 4.2 m box at its origin, four wheel
+// nodes a rest length below the mounts at (±0.85, −0.2, ±1.35), the controller in raw mode on
+// the file's suspension and tyres.
+std::vector<car::CarController*> addCars() {
+  const vec3 mounts[] = {{0.85f, -0.2f, 1.35f}, {-0.85f, -0.2f, 1.35f}, {0.85f, -0.2f, -1.35f}, {-0.85f, -0.2f, -1.35f}};
+  const float rest = 0.3f;
+  std::vector<car::CarController*> cars;
+  int n = 0;
+  for (const CarSpawn& s : carSpawns()) {
+    GameObject* go = GameObject::create("Car " + std::to_string(n++));
+    go->setActive(false);
+    go->transform().setPosition(s.position);
+    go->transform().setRotation(math::angleAxis(90, math::kUp));  // forward (+z) along +x
+    auto* rb = go->addComponent<Rigidbody>();
+    rb->mass = 1000;
+    rb->drag = rb->angularDrag = kPeerDrag;
+    rb->canSleep = false;
+    auto* box = go->addComponent<BoxCollider>();
+    box->size = {1.8f, 0.8f, 4.2f};
+    box->material.friction = 1;
+    box->material.bounciness = 0;
+    for (int i = 0; i < 4; ++i)
+      GameObject::create("Wheel" + std::to_string(i), &go->transform())->transform().setLocalPosition(mounts[i] - vec3(0, rest, 0));
+    auto* c = go->addComponent<car::CarController>();
+    c->readInput = false;
+    c->raw = true;
+    c->wheelRadius = 0.38f;
+    c->suspensionRestLength = rest;
+    c->suspensionTravel = 0.25f;
+    c->suspensionStiffness = 40;
+    c->maxSuspensionForce = 12000;
+    c->suspensionCompression = 0.83f;
+    c->suspensionRelaxation = 0.88f;
+    c->grip = 10.5f;
+    go->addComponent<CarScript>()->car = c;
+    go->setActive(true);
+    cars.push_back(c);
+  }
+  return cars;
+}
+
+void addPathWalkers(const std::vector<PathAgentPlan>& plans) {
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    GameObject* go = GameObject::create("Agent " + std::to_string(i));
+    go->transform().setPosition(plans[i].start);
+    go->addComponent<PathWalker>()->plan = &plans[i];
+  }
+}
+
+void addSpinners() {
+  for (int iz = 0; iz < 40; ++iz)
+    for (int ix = 0; ix < 50; ++ix) {
+      GameObject* go = GameObject::create("Script " + std::to_string(iz * 50 + ix));
+      go->transform().setPosition({static_cast<float>(ix) * 2, 1, static_cast<float>(iz) * 2});
+      go->addComponent<Spinner>();
+    }
+}
+
+float fastest(const std::vector<car::CarController*>& cars) {
+  float v = 0;
+  for (auto* c : cars) v = std::max(v, c->speed() / 3.6f);
+  return v;
+}
+
 }  // namespace
 
 double ourNavBake(const World& world) {
@@ -201,11 +337,7 @@ Figures ourNavigation(const World& world) {
   ours.surface->bake();
   Lcg rng;
   auto plans = pathAgentPlans(world, rng);
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    GameObject* go = GameObject::create("Agent " + std::to_string(i));
-    go->transform().setPosition(plans[i].start);
-    go->addComponent<PathWalker>()->plan = &plans[i];
-  }
+  addPathWalkers(plans);
   return timeFrames([&](int k) {
     benchFrame = k;
     ours.frame();
@@ -244,38 +376,19 @@ Figures ourCity(const World& world) {
 
 Figures ourBodies(const World& world) {
   OurWorld ours(world, false);
-  Lcg rng;
-  auto spawns = bodySpawns(rng);
-  auto* keeper = GameObject::create("Keep Awake")->addComponent<KeepAwake>();
-  int n = 0;
-  for (const BodySpawn& s : spawns) {
-    GameObject* go = GameObject::create("Body " + std::to_string(n++));
-    go->transform().setPosition(s.position);
-    go->transform().setRotation(s.rotation());
-    Collider* c = nullptr;
-    if (s.cube) c = go->addComponent<BoxCollider>();  // 1 m: the default size
-    else c = go->addComponent<SphereCollider>();     // radius 0.5: the default
-    c->material.friction = 1;
-    c->material.bounciness = 0;
-    auto* rb = go->addComponent<Rigidbody>();
-    rb->mass = 1;
-    rb->drag = rb->angularDrag = kPeerDrag;
-    keeper->bodies.push_back(rb);
-  }
+  auto bodies = addBodies();
   Figures f = timeFrames([&](int) { ours.frame(); });
   int sleeping = 0;
   float lowest = 1e9f;
-  for (Rigidbody* b : keeper->bodies) sleeping += b->isSleeping(), lowest = std::min(lowest, b->position().y);
+  for (Rigidbody* b : bodies) sleeping += b->isSleeping(), lowest = std::min(lowest, b->position().y);
   std::fprintf(stderr, "bodies: %d of 500 asleep at the end, lowest at y = %.2f\n", sleeping, lowest);
   return f;
 }
 
 Figures ourRaycasts(const World& world) {
   OurWorld ours(world, false);
-  Lcg rng;
-  auto sets = raySets(rng);
-  auto* caster = GameObject::create("Rays")->addComponent<RayCaster>();
-  caster->sets = &sets;
+  std::vector<std::vector<Ray>> sets;
+  RayCaster* caster = addRays(sets);
   Figures f = timeFrames([&](int k) {
     benchFrame = k;
     ours.frame();
@@ -287,29 +400,47 @@ Figures ourRaycasts(const World& world) {
 
 Figures ourCharacters(const World& world) {
   OurWorld ours(world, false);
-  Lcg rng;
-  auto spawns = characterSpawns(world, rng);
-  int turns = 0;
-  std::vector<CharacterMover*> movers;
-  int n = 0;
-  for (const CharacterSpawn& s : spawns) {
-    GameObject* go = GameObject::create("Character " + std::to_string(n++));
-    go->transform().setPosition(s.position);
-    auto* m = go->addComponent<CharacterMover>();
-    m->setRadius(0.4f);
-    m->setHeight(1.8f);
-    m->stepOffset = 0;  // the peer's move_and_slide climbs no steps
-    auto* w = go->addComponent<Walker>();
-    w->mover = m;
-    w->rng = &rng;
-    w->heading = s.heading;
-    w->turns = &turns;
-    movers.push_back(m);
-  }
+  Characters chars;
+  addCharacters(world, chars);
   Figures f = timeFrames([&](int) { ours.frame(); });
   int grounded = 0;
-  for (auto* m : movers) grounded += m->isGrounded();
-  std::fprintf(stderr, "characters: %d wall turns, %d of 200 grounded at the end\n", turns, grounded);
+  for (auto* m : chars.movers) grounded += m->isGrounded();
+  std::fprintf(stderr, "characters: %d wall turns, %d of 200 grounded at the end\n", chars.turns, grounded);
+  return f;
+}
+
+Figures ourVehicles(const World& world) {
+  OurWorld ours(world, false);
+  auto cars = addCars();
+  Figures f = timeFrames([&](int) { ours.frame(); });
+  std::fprintf(stderr, "vehicles: fastest car %.1f m/s at the end\n", fastest(cars));
+  return f;
+}
+
+Figures ourFull(const World& world) {
+  OurWorld ours(world, true);
+  ours.surface->bake();
+  auto bodies = addBodies();
+  std::vector<std::vector<Ray>> sets;
+  RayCaster* caster = addRays(sets);
+  Characters chars;
+  addCharacters(world, chars);
+  auto cars = addCars();
+  Lcg rng;
+  auto plans = pathAgentPlans(world, rng);
+  addPathWalkers(plans);
+  addSpinners();
+  Figures f = timeFrames([&](int k) {
+    benchFrame = k;
+    ours.frame();
+  });
+  float lowest = 1e9f;
+  for (Rigidbody* b : bodies) lowest = std::min(lowest, b->position().y);
+  int grounded = 0;
+  for (auto* m : chars.movers) grounded += m->isGrounded();
+  std::fprintf(stderr, "full: bodies lowest at y = %.2f; %.1f %% of rays hit; %d wall turns, %d of 200 grounded; fastest car %.1f m/s\n",
+               lowest, 100.0 * static_cast<double>(caster->hits) / static_cast<double>(caster->casts), chars.turns, grounded,
+               fastest(cars));
   return f;
 }
 

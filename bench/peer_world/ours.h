@@ -22,5 +22,9 @@ Figures ourRaycasts(const World& world);
 Figures ourCity(const World& world);
 // 200 CharacterMovers driven from fixedUpdate.
 Figures ourCharacters(const World& world);
+// 20 cars: Rigidbody + BoxCollider chassis, the car package's CarController in raw mode.
+Figures ourVehicles(const World& world);
+// Cases 1 to 5 in one world plus 2 000 behaviours that turn their node every frame.
+Figures ourFull(const World& world);
 
 }  // namespace peer

@@ -1,6 +1,7 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/bullet_convert.h"
@@ -72,6 +73,81 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   std::vector<Hit> hits;
 };
 
+// The nearest point where a ray from a to a + d (box space, a outside the box) enters a box of
+// half extents h: its fraction along d and the face's axis and side. False for a miss.
+bool rayEntersBox(const btVector3& a, const btVector3& d, const btVector3& h, btScalar& fraction, int& axis, btScalar& side) {
+  btScalar near = 0, far = 1;
+  axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < btScalar(1e-12)) {
+      if (a[i] < -h[i] || a[i] > h[i]) return false;
+      continue;
+    }
+    btScalar t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+    btScalar s = -1;
+    if (t1 > t2) std::swap(t1, t2), s = 1;
+    if (t1 > near) near = t1, axis = i, side = s;
+    far = std::min(far, t2);
+    if (near > far) return false;
+  }
+  if (axis < 0) return false;
+  fraction = near;
+  return true;
+}
+
+// Bullet's world ray test, with boxes answered by the slab test rather than Bullet's general
+// convex cast (most of what a ray meets in a level is boxes, and the cast is most of a ray's
+// cost). Rays that start inside a box, and every other shape, go to Bullet as before.
+struct RayWalk final : btBroadphaseRayCallback {
+  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) : from(from), to(to), cb(cb) {
+    btVector3 dir = (to - from).normalized();
+    m_rayDirectionInverse[0] = dir[0] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[0];
+    m_rayDirectionInverse[1] = dir[1] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[1];
+    m_rayDirectionInverse[2] = dir[2] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[2];
+    m_signs[0] = m_rayDirectionInverse[0] < 0.0;
+    m_signs[1] = m_rayDirectionInverse[1] < 0.0;
+    m_signs[2] = m_rayDirectionInverse[2] < 0.0;
+    m_lambda_max = dir.dot(to - from);
+    fromT.setIdentity();
+    fromT.setOrigin(from);
+    toT.setIdentity();
+    toT.setOrigin(to);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == btScalar(0)) return false;
+    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = co->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btTransform& t = co->getWorldTransform();
+      btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+      btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      bool inside = std::abs(a.x()) <= h.x() && std::abs(a.y()) <= h.y() && std::abs(a.z()) <= h.z();
+      if (!inside) {
+        btScalar fraction = 1, side = 1;
+        int axis = 0;
+        if (rayEntersBox(a, d, h, fraction, axis, side) && fraction < cb.m_closestHitFraction) {
+          btVector3 n(0, 0, 0);
+          n[axis] = side;
+          btCollisionWorld::LocalRayResult r(co, nullptr, t.getBasis() * n, fraction);
+          cb.addSingleResult(r, true);
+        }
+        return true;
+      }
+    }
+    btCollisionWorld::rayTestSingle(fromT, toT, co, shape, co->getWorldTransform(), cb);
+    return true;
+  }
+  btVector3 from, to;
+  btTransform fromT, toT;
+  btCollisionWorld::RayResultCallback& cb;
+};
+
+void rayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+  RayWalk walk(from, to, cb);
+  world.getBroadphase()->rayTest(from, to, walk, btVector3(0, 0, 0), btVector3(0, 0, 0));
+}
+
 bool castRay(const vec3& origin, const vec3& direction, float maxDistance, int layerMask, QueryTriggerInteraction q,
              RaycastHit* out) {
   float len = glm::length(direction);
@@ -81,7 +157,7 @@ bool castRay(const vec3& origin, const vec3& direction, float maxDistance, int l
   PhysicsWorld& w = ready();
   vec3 to = origin + dir * distance;
   RayCallback cb(static_cast<uint32_t>(layerMask), hitTriggers(q), false, distance);
-  w.bullet().rayTest(bt::v(origin), bt::v(to), cb);
+  rayTest(w.bullet(), bt::v(origin), bt::v(to), cb);
   if (!cb.found) return false;
   if (out) *out = makeHit(cb.best.collider, origin + dir * (distance * cb.best.fraction), cb.best.normal, distance * cb.best.fraction);
   return true;
@@ -166,7 +242,7 @@ std::vector<RaycastHit> Physics::raycastAll(const vec3& origin, const vec3& dire
   float distance = std::min(maxDistance, 1e6f);
   PhysicsWorld& w = ready();
   RayCallback cb(static_cast<uint32_t>(layerMask), hitTriggers(q), true, distance);
-  w.bullet().rayTest(bt::v(origin), bt::v(origin + dir * distance), cb);
+  rayTest(w.bullet(), bt::v(origin), bt::v(origin + dir * distance), cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) {
     if (a.fraction != b.fraction) return a.fraction < b.fraction;
     return a.collider->serial() < b.collider->serial();

@@ -86,6 +86,10 @@ void CarController::describe(Describe<CarController>& d) {
       .field("suspensionRestLength", &CarController::suspensionRestLength)
       .field("suspensionStiffness", &CarController::suspensionStiffness)
       .field("suspensionTravel", &CarController::suspensionTravel)
+      .field("suspensionCompression", &CarController::suspensionCompression)
+      .field("suspensionRelaxation", &CarController::suspensionRelaxation)
+      .field("maxSuspensionForce", &CarController::maxSuspensionForce)
+      .field("raw", &CarController::raw)
       .field("grip", &CarController::grip)
       .field("handbrakeGrip", &CarController::handbrakeGrip)
       .field("maxDriftAngle", &CarController::maxDriftAngle)
@@ -191,11 +195,11 @@ void CarController::build(btRigidBody* chassis) {
   tuning.m_suspensionStiffness = suspensionStiffness;
   // Near critical damping for the stiffness: firm on landings, no bounce.
   float critical = std::sqrt(std::max(suspensionStiffness, 1.0f));
-  tuning.m_suspensionCompression = 0.45f * critical;
-  tuning.m_suspensionDamping = 0.7f * critical;
+  tuning.m_suspensionCompression = suspensionCompression > 0 ? suspensionCompression : 0.45f * critical;
+  tuning.m_suspensionDamping = suspensionRelaxation > 0 ? suspensionRelaxation : 0.7f * critical;
   tuning.m_maxSuspensionTravelCm = suspensionTravel * 100;
   tuning.m_frictionSlip = grip;
-  tuning.m_maxSuspensionForce = 1e6f;
+  tuning.m_maxSuspensionForce = maxSuspensionForce;
   raycaster_ = std::make_unique<GroundRaycaster>(chassis, groundMask);
   vehicle_ = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster_.get());
   vehicle_->setCoordinateSystem(0, 1, 2);
@@ -293,6 +297,10 @@ void CarController::step(float dt) {
   if (chassis != chassis_ || !vehicle_) build(chassis);
   if (!vehicle_) return;
   if (chassis->getActivationState() != DISABLE_DEACTIVATION) chassis->forceActivationState(DISABLE_DEACTIVATION);
+  if (raw) {
+    stepRaw(dt);
+    return;
+  }
 
   bool driven = isActiveAndEnabled() && !wrecked();
   CarCommand cmd = driven ? command_ : CarCommand{};
@@ -400,6 +408,30 @@ void CarController::step(float dt) {
   speedKmh_ = v * kKmh;
   throttleOut_ = pulling ? std::max(cmd.throttle, cmd.brake) : 0;
   computeRevs(v, driven ? cmd.throttle : 0, dt);
+}
+
+void CarController::stepRaw(float dt) {
+  bool driven = isActiveAndEnabled() && !wrecked();
+  RawCarCommand cmd = driven ? rawCommand_ : RawCarCommand{};
+  for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+    bool front = wheelInfo_[static_cast<std::size_t>(i)].front;
+    vehicle_->setSteeringValue(front ? cmd.steering : 0, i);
+    vehicle_->applyEngineForce(front ? 0 : cmd.engineForce, i);
+    vehicle_->setBrake(cmd.brake, i);
+    vehicle_->getWheelInfo(i).m_frictionSlip = grip;
+  }
+  vehicle_->updateVehicle(dt);
+  wheelsOnGround_ = 0;
+  for (int i = 0; i < vehicle_->getNumWheels(); ++i) wheelsOnGround_ += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  const btTransform& pose = chassis_->getWorldTransform();
+  float v = glm::dot(bt::v(chassis_->getLinearVelocity()), bt::v(pose.getBasis().getColumn(2)));
+  float lock = maxSteerAngle * math::kDeg2Rad;
+  steer_ = lock > 0 ? std::clamp(cmd.steering / lock, -1.0f, 1.0f) : 0;
+  speedKmh_ = v * kKmh;
+  braking_ = cmd.brake > 0;
+  handbrakeOut_ = false;
+  throttleOut_ = cmd.engineForce != 0 ? 1.0f : 0.0f;
+  computeRevs(v, throttleOut_, dt);
 }
 
 void CarController::rightNow() {

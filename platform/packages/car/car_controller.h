@@ -37,6 +37,15 @@ struct CarCommand {
   bool handbrake = false;
 };
 
+// A raw vehicle's commands (the `raw` mode): engine force in newtons on each rear wheel, the
+// front wheels' steering angle in radians (Bullet's sense: steer() reads it as steering / full
+// lock), brake impulse on every wheel.
+struct RawCarCommand {
+  float engineForce = 0;
+  float steering = 0;
+  float brake = 0;
+};
+
 class CarController final : public Behaviour {
  public:
   // "car_1" … "car_5": takes top speed, 0–100 time, mass and health from the shop table.
@@ -56,6 +65,9 @@ class CarController final : public Behaviour {
   float suspensionRestLength = 0.3f;
   float suspensionStiffness = 35;  // per unit of mass, so it suits any car weight
   float suspensionTravel = 0.25f;
+  float suspensionCompression = 0;  // damping while the spring closes, per unit of mass; 0: near critical from the stiffness
+  float suspensionRelaxation = 0;   // damping while it opens, per unit of mass; 0: near critical from the stiffness
+  float maxSuspensionForce = 1e6f;  // N a wheel's spring can push with at most
   float grip = 2.2f;          // tyre friction (1 = 1 g of cornering)
   float handbrakeGrip = 0.75f;  // rear tyres with the hand brake on
   float maxDriftAngle = 40;  // degrees between the nose and the way the car goes, at most
@@ -72,6 +84,11 @@ class CarController final : public Behaviour {
   Ref<GameObject> controls;
   int groundMask = -1;        // layers the wheels stand on
   std::vector<Ref<Transform>> wheels;  // optional; else the children Wheel0 … Wheel3
+  // No handling at all: the car is the bare raycast vehicle on its tuning, driven by driveRaw()
+  // (engine force on the rear wheels, steering angle on the front ones, as given). No drive
+  // curve, lock easing, hold, anti-roll, stability, drift or self-righting; `grip` is every
+  // wheel's friction. For tools and benchmarks that must drive the vehicle with given numbers.
+  bool raw = false;
 
   // ---- What a speedometer, a sound or a driver reads ----
   float speed() const { return speedKmh_; }          // km/h, signed: negative in reverse
@@ -90,6 +107,8 @@ class CarController final : public Behaviour {
   // This frame's commands from a driver other than the player's controls.
   void drive(const CarCommand& c);
   const CarCommand& command() const { return command_; }
+  // The `raw` mode's commands, held until the next call (ignored unless `raw` is on).
+  void driveRaw(const RawCarCommand& c) { rawCommand_ = c; }
   // Applies a shop car's numbers (the `car` field does it on awake); false for an unknown id.
   bool applySpec(std::string_view id);
   // Blast damage: lowers health (not below 0) and throws the car up a little.
@@ -125,6 +144,7 @@ class CarController final : public Behaviour {
   void readPlayerInput();
   void computeRevs(float v, float throttleCmd, float dt);
   float driveAcceleration(float v) const;  // m/s² the engine gives at v (m/s), full throttle
+  void stepRaw(float dt);
 
   Ref<Rigidbody> body_;
   std::vector<Wheel> wheelInfo_;
@@ -135,6 +155,7 @@ class CarController final : public Behaviour {
   float wheelBase_ = 2.4f;
 
   CarCommand command_;
+  RawCarCommand rawCommand_;
   CarCommand playerCommand_;
   bool driverAttached_ = false;
   float steerInput_ = 0;  // eased player steering

@@ -1,4 +1,10 @@
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/physics_world.h"
 
 #include "tests/platform/physics/physics_test_support.h"
 
@@ -112,6 +118,68 @@ TEST_F(QueryTest, ALayerChangedInCodeCountsForTheNextCast) {
   ball->setLayer(9);
   ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit, 100, 1 << 9));
   EXPECT_EQ(hit.gameObject->name(), "Ball");
+
+// Boxes are answered by the slab test, everything else by Bullet's cast: a ray finds what Bullet's
+// own ray test finds (which stops within about a centimetre of the surface), from outside the
+// shapes, inside a box or inside a ball; on a box it is exact.
+class RayTest : public PhysicsTest {};
+TEST_F(RayTest, RaysHitWhatBulletsOwnRayTestHitsAndBoxesExactly) {
+  GameObject* turned = box("Turned", {0, 20, 0}, {2, 2, 2});
+  turned->transform().setRotation(math::angleAxis(30, math::kUp));
+  uint32_t seed = 7;
+  auto u = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed) / 4294967296.0f;
+  };
+  for (int i = 0; i < 40; ++i) {
+    vec3 at{u() * 20 - 10, u() * 6, u() * 20 - 10};
+    if (i % 5 == 4) {
+      ball("Ball", at, 0.3f + u());
+      continue;
+    }
+    GameObject* b = box("Box", at, {0.2f + u() * 3, 0.2f + u() * 3, 0.2f + u() * 3});
+    b->transform().setRotation(math::angleAxis(u() * 360, glm::normalize(vec3(u() - 0.5f, u() - 0.5f, u() - 0.5f))));
+  }
+  steps(1);
+
+  RaycastHit exact;
+  ASSERT_TRUE(Physics::raycast({-5, 20, 0}, {1, 0, 0}, exact, 10));
+  EXPECT_NEAR(exact.distance, 5 - 1 / std::cos(glm::radians(30.0f)), 1e-4f);
+  EXPECT_NEAR(glm::dot(exact.normal, vec3(-1, 0, 0)), std::cos(glm::radians(30.0f)), 1e-4f);
+  EXPECT_NEAR(exact.normal.y, 0, 1e-5f);
+  EXPECT_FALSE(Physics::raycast({-5, 20, 0}, {1, 0, 0}, 3.8f)) << "short of the face";
+
+  btCollisionWorld& bullet = PhysicsWorld::current().bullet();
+  int hits = 0, grazing = 0;
+  for (int i = 0; i < 2000; ++i) {
+    vec3 from{u() * 24 - 12, u() * 8 - 1, u() * 24 - 12};
+    vec3 dir = glm::normalize(vec3(u() - 0.5f, u() - 0.5f, u() - 0.5f));
+    RaycastHit ours;
+    bool hit = Physics::raycast(from, dir, ours, 20);
+    btCollisionWorld::ClosestRayResultCallback theirs(bt::v(from), bt::v(from + dir * 20.0f));
+    bullet.rayTest(theirs.m_rayFromWorld, theirs.m_rayToWorld, theirs);
+    hits += hit;
+    // Rays that graze an edge, where Bullet's tolerance rounds the box out (checked by hand: the
+    // exact ray passes the edge, or meets it a little later), may differ.
+    if (hit != theirs.hasHit()) {
+      ++grazing;
+    } else if (hit && (std::abs(ours.distance - theirs.m_closestHitFraction * 20) > 0.015f ||
+                       glm::dot(ours.normal, glm::normalize(bt::v(theirs.m_hitNormalWorld))) < 0.99f)) {
+      ++grazing;
+    }
+  }
+  EXPECT_GT(hits, 400);
+  EXPECT_LE(grazing, 40) << "of 2000 rays";
+
+  // From inside a box the ray is Bullet's: the same answer as Bullet's own test.
+  RaycastHit inside;
+  bool ours = Physics::raycast({0.2f, 20, 0.1f}, {0, 0, 1}, inside, 10);
+  btCollisionWorld::ClosestRayResultCallback theirs({0.2f, 20, 0.1f}, {0.2f, 20, 10.1f});
+  bullet.rayTest(theirs.m_rayFromWorld, theirs.m_rayToWorld, theirs);
+  ASSERT_EQ(ours, theirs.hasHit());
+  if (ours) {
+    EXPECT_FLOAT_EQ(inside.distance, theirs.m_closestHitFraction * 10);
+  }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "platform/packages/car/car_specs.h"
 #include "platform/packages/car/car_system.h"
 #include "platform/packages/car/module.h"
+#include "platform/physics/physics_world.h"
 #include "tests/platform/physics/physics_test_support.h"
 
 using namespace platform;
@@ -84,6 +87,98 @@ class CarTest : public precinct_test::PhysicsTest {
   CarSystem cars;
   InputSystem input;
 };
+
+// The raw mode is the bare raycast vehicle: given the same chassis, wheels, tuning and commands,
+// our car and a btRaycastVehicle built by hand in the same world drop onto their springs and
+// drive the same weaving line.
+TEST_F(CarTest, ARawCarDrivesExactlyAsTheBareRaycastVehicle) {
+  ground(400);
+  const vec3 wheelAt[] = {{0.85f, -0.2f, 1.35f}, {-0.85f, -0.2f, 1.35f}, {0.85f, -0.2f, -1.35f}, {-0.85f, -0.2f, -1.35f}};
+  const float rest = 0.3f, radius = 0.38f;
+  GameObject* go = GameObject::create("Raw Car");
+  go->setActive(false);
+  go->transform().setPosition({-5, 1, 0});
+  auto* rb = go->addComponent<Rigidbody>();
+  rb->mass = 1000;
+  go->addComponent<BoxCollider>()->size = {1.8f, 0.8f, 4.2f};
+  for (int i = 0; i < 4; ++i)  // the wheel nodes sit a rest length below their mounts
+    GameObject::create("Wheel" + std::to_string(i), &go->transform())->transform().setLocalPosition(wheelAt[i] - vec3(0, rest, 0));
+  auto* car = go->addComponent<CarController>();
+  car->readInput = false;
+  car->raw = true;
+  car->wheelRadius = radius;
+  car->suspensionRestLength = rest;
+  car->suspensionStiffness = 40;
+  car->suspensionTravel = 0.25f;
+  car->suspensionCompression = 0.83f;
+  car->suspensionRelaxation = 0.88f;
+  car->maxSuspensionForce = 12000;
+  car->grip = 10.5f;
+  go->setActive(true);
+
+  btDiscreteDynamicsWorld& world = PhysicsWorld::current().bullet();
+  btBoxShape shape({0.9f, 0.4f, 2.1f});
+  btVector3 inertia;
+  shape.calculateLocalInertia(1000, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(1000, nullptr, &shape, inertia);
+  info.m_startWorldTransform.setOrigin({5, 1, 0});
+  btRigidBody chassis(info);
+  chassis.setActivationState(DISABLE_DEACTIVATION);
+  world.addRigidBody(&chassis);
+  btRaycastVehicle::btVehicleTuning tuning;
+  tuning.m_suspensionStiffness = 40;
+  tuning.m_suspensionCompression = 0.83f;
+  tuning.m_suspensionDamping = 0.88f;
+  tuning.m_maxSuspensionTravelCm = 25;
+  tuning.m_frictionSlip = 10.5f;
+  tuning.m_maxSuspensionForce = 12000;
+  // Bullet's default raycaster, except that it stands on any solid object: our static colliders
+  // are plain collision objects, which btDefaultVehicleRaycaster skips.
+  struct AnyGround final : btVehicleRaycaster {
+    explicit AnyGround(btCollisionWorld& w) : world(w) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      world.rayTest(from, to, cb);
+      if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
+      result.m_hitPointInWorld = cb.m_hitPointWorld;
+      result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+      result.m_distFraction = cb.m_closestHitFraction;
+      return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    }
+    btCollisionWorld& world;
+  } raycaster(world);
+  btRaycastVehicle bare(tuning, &chassis, &raycaster);
+  bare.setCoordinateSystem(0, 1, 2);
+  for (int i = 0; i < 4; ++i)
+    bare.addWheel({wheelAt[i].x, wheelAt[i].y, wheelAt[i].z}, {0, -1, 0}, {-1, 0, 0}, rest, radius, tuning, i < 2).m_rollInfluence = 0.1f;
+  world.addAction(&bare);
+
+  float worstY = 0, worstXZ = 0;
+  for (int step = 0; step < 200; ++step) {
+    float steering = 0.1f * std::cos(2 * 3.14159265f * static_cast<float>(step) * 0.02f / 3);
+    RawCarCommand c;
+    c.engineForce = 1500;
+    c.steering = steering;
+    car->driveRaw(c);
+    for (int i = 0; i < 2; ++i) bare.setSteeringValue(steering, i);
+    for (int i = 2; i < 4; ++i) bare.applyEngineForce(1500, i);
+    steps(1);
+    vec3 ours = rb->position() - vec3(-5, 0, 0);
+    btVector3 b = chassis.getWorldTransform().getOrigin() - btVector3(5, 0, 0);
+    worstY = std::max(worstY, std::abs(ours.y - b.y()));
+    worstXZ = std::max(worstXZ, std::hypot(ours.x - b.x(), ours.z - b.z()));
+  }
+  world.removeAction(&bare);
+  world.removeRigidBody(&chassis);
+  float bareSpeed = bare.getCurrentSpeedKmHour();
+  EXPECT_GT(bareSpeed, 20) << "the bare car drove off";
+  EXPECT_NEAR(car->speed(), bareSpeed, bareSpeed * 0.02f);
+  EXPECT_EQ(car->wheelsOnGround(), 4);
+  EXPECT_LT(worstY, 0.01f) << "on the springs";
+  // Our car steps its vehicle just before the world's step, Bullet runs its action just after: a
+  // step (about 0.2 m at this speed) apart at most.
+  EXPECT_LT(worstXZ, 0.3f) << "along the road";
+}
 
 TEST_F(CarTest, EachShopCarReachesOneHundredInItsTimeAndTopsOutAtItsTopSpeed) {
   ground(600);
