@@ -118,6 +118,7 @@ TEST_F(QueryTest, ALayerChangedInCodeCountsForTheNextCast) {
   ball->setLayer(9);
   ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit, 100, 1 << 9));
   EXPECT_EQ(hit.gameObject->name(), "Ball");
+}
 
 // Boxes are answered by the slab test, everything else by Bullet's cast: a ray finds what Bullet's
 // own ray test finds (which stops within about a centimetre of the surface), from outside the
