@@ -404,7 +404,10 @@ void Ragdoll::landGently(std::size_t part, float dt) {
   for (const RaycastHit& hit : Physics::raycastAll(lowest + vec3(0, kLift, 0), vec3(0, -1, 0), fall + kLift + 0.05f)) {
     if (hit.rigidbody && std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(hit.rigidbody)) != bodies_.end()) continue;
     if (hit.collider && hit.collider->isTrigger) continue;
-    float gap = std::max(0.0f, hit.distance - kLift);
+    // Stop a centimetre short of the surface: contacts begin within the collision margin, and a
+    // part brought exactly onto the ground keeps bouncing off it instead of settling.
+    constexpr float kContactSlop = 0.01f;
+    float gap = std::max(0.0f, hit.distance - kLift - kContactSlop);
     if (gap < fall) {
       vec3 v = b->velocity();
       v.y += (fall - gap) / dt;
