@@ -347,9 +347,8 @@ int CharacterMover::move(const vec3& delta) {
       auto& comps = gameObject().components();
       for (std::size_t i = 0; i < comps.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        auto* r = dynamic_cast<ContactReceiver*>(comps[i].get());
-        if (b && r && b->isActiveAndEnabled())
-          Engine::current().guard(b, "onControllerColliderHit", [&] { r->onControllerColliderHit(hit); });
+        if (b && b->isActiveAndEnabled())
+          Engine::current().guard(b, "onControllerColliderHit", [&] { b->onControllerColliderHit(hit); });
       }
     }
     hits.clear();

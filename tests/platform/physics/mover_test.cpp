@@ -11,7 +11,7 @@ using precinct_test::PhysicsTest;
 namespace {
 
 // Walks its mover along a direction each physics step, with gravity, and notes what it hits.
-struct Walker final : Behaviour, ContactReceiver {
+struct Walker final : Behaviour {
   vec3 heading{0};
   float speed = 2;
   float fallSpeed = 0;
