@@ -16,6 +16,7 @@ class GameObject;
 class Transform;
 struct Collider;
 struct Collision;
+struct ControllerColliderHit;
 
 class Component : public Object {
  public:
@@ -69,6 +70,12 @@ class Behaviour : public Component {
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
   virtual void onCollisionEnter(Collision&) {}
+  virtual void onCollisionStay(Collision&) {}
+  virtual void onCollisionExit(Collision&) {}
+  // A character mover on this object touched a collider during move().
+  virtual void onControllerColliderHit(ControllerColliderHit&) {}
+  // A joint on this object broke; the joint component is destroyed after this call.
+  virtual void onJointBreak(float /*breakForce*/) {}
 
   // Routines hosted here stop when the object is hidden or destroyed (not when disabled).
   RoutineHandle startRoutine(Routine routine);

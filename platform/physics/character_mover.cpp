@@ -119,6 +119,23 @@ bool CharacterMover::sweep(const vec3& from, const vec3& to, Sweep& out) const {
   return true;
 }
 
+vec3 CharacterMover::faceNormalAt(const vec3& point, const vec3& capsule) const {
+  // A small ball dropped just past the contact, away from the capsule's axis, lands on the face
+  // beyond an edge (or on the slope itself) and reads that face's normal.
+  static btSphereShape ball(0.01f);
+  vec3 out(point.x - capsule.x, 0, point.z - capsule.z);
+  float len = glm::length(out);
+  out = len > 1e-5f ? out / len : moveDirection_ * vec3(1, 0, 1);
+  vec3 from = point + out * 0.02f + vec3(0, 0.05f, 0);
+  vec3 to = from - vec3(0, 0.12f, 0);
+  QueryFilter filter{maskFor(gameObject().layer()), false, &gameObject(), this};
+  SweepCallback cb(filter);
+  cb.skipStartingInside = true;
+  cb.motion = to - from;
+  PhysicsWorld::current().bullet().convexSweepTest(&ball, bt::pose(from, quat(1, 0, 0, 0)), bt::pose(to, quat(1, 0, 0, 0)), cb, 0);
+  return cb.found ? cb.normal : vec3(0);
+}
+
 void CharacterMover::depenetrate(vec3& pos) {
   if (!object_) return;
   btCollisionObject* probe = object_->object.get();
@@ -170,11 +187,24 @@ int CharacterMover::move(const vec3& delta) {
   bool grounded = false;
   Collider* ground = nullptr;
 
-  auto attempt = [&](bool allowStep) {
+  // The bottom of the capsule where the move starts: a step-up may land on a surface at most
+  // `stepOffset` above it.
+  const float footStart = pos.y - std::max(0.0f, height_ * 0.5f - radius_) - radius_;
+
+  struct Attempt {
+    vec3 p{0};
+    int flags = CollidedNone;
+    bool onGround = false;
+    Collider* under = nullptr;
+    bool blocked = false;  // the sideways part met something
+  };
+  auto attempt = [&](bool allowStep, Attempt& r) {
     vec3 p = pos;
     int flags = CollidedNone;
+    bool blocked = false;
     std::size_t firstHit = hits_.size();
-    // 1. Up: the step-up allowance (only from the ground), then any upward part of the move.
+    // 1. Up: the step-up allowance (only from the ground; a roof above cuts it short), then any
+    //    upward part of the move.
     float stepped = 0;
     if (allowStep && wasGrounded && glm::dot(horizontal, horizontal) > 1e-10f && stepOffset > 0) {
       Sweep s;
@@ -204,6 +234,7 @@ int CharacterMover::move(const vec3& delta) {
       float travel = std::clamp(s.distance - skin, 0.0f, len);
       p += dir * travel;
       reportHit(s);
+      blocked = true;
       flags |= walkable(s.normal) ? CollidedBelow : s.normal.y < -0.3f ? CollidedAbove : CollidedSides;
       vec3 n = s.normal;
       if (!walkable(n)) {
@@ -225,7 +256,11 @@ int CharacterMover::move(const vec3& delta) {
         float travel = std::clamp(s.distance - skin, 0.0f, probe);
         p.y -= std::min(travel, probe);
         reportHit(s);
-        if (walkable(s.normal)) {
+        // The rounded bottom resting on a step's edge meets it at a steep normal; what counts
+        // for a step is the face it stands on, no higher than the step allowance.
+        bool onStep = stepped > 0 && !walkable(s.normal) && s.point.y - footStart <= stepOffset + skin &&
+                      walkable(faceNormalAt(s.point, p));
+        if (walkable(s.normal) || onStep) {
           onGround = true;
           under = s.collider;
           flags |= CollidedBelow;
@@ -250,13 +285,31 @@ int CharacterMover::move(const vec3& delta) {
       hits_.resize(firstHit);
       return false;
     }
-    pos = p;
-    flags_ = flags;
-    grounded = onGround;
-    ground = under;
+    r = {p, flags, onGround, under, blocked};
     return true;
   };
-  if (!attempt(true)) attempt(false);
+  Attempt best;
+  std::size_t firstHit = hits_.size();
+  if (!attempt(true, best)) {
+    attempt(false, best);
+  } else if (best.blocked && best.p.y <= pos.y + 0.01f) {
+    // Raised by the allowance, something low ahead (a roof, a bar) may stop what would pass on
+    // the flat: when the step-up climbed nothing, the flat move is taken if it gets further.
+    std::size_t stepHits = hits_.size();
+    Attempt flat;
+    attempt(false, flat);
+    auto across = [&](const Attempt& a) { return glm::length(vec2(a.p.x - pos.x, a.p.z - pos.z)); };
+    if (across(flat) > across(best) + 1e-4f) {
+      hits_.erase(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.begin() + static_cast<std::ptrdiff_t>(stepHits));
+      best = flat;
+    } else {
+      hits_.resize(stepHits);
+    }
+  }
+  pos = best.p;
+  flags_ = best.flags;
+  grounded = best.onGround;
+  ground = best.under;
 
   t.setPosition(pos - offset);
   world.placeMover(*this);
@@ -294,9 +347,8 @@ int CharacterMover::move(const vec3& delta) {
       auto& comps = gameObject().components();
       for (std::size_t i = 0; i < comps.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        auto* r = dynamic_cast<ContactReceiver*>(comps[i].get());
-        if (b && r && b->isActiveAndEnabled())
-          Engine::current().guard(b, "onControllerColliderHit", [&] { r->onControllerColliderHit(hit); });
+        if (b && b->isActiveAndEnabled())
+          Engine::current().guard(b, "onControllerColliderHit", [&] { b->onControllerColliderHit(hit); });
       }
     }
     hits.clear();

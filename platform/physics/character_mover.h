@@ -55,6 +55,8 @@ class CharacterMover final : public Collider {
   bool sweep(const vec3& from, const vec3& to, Sweep& out) const;
   void depenetrate(vec3& pos);
   bool walkable(const vec3& normal) const;
+  // The normal of the face under a contact point, read beside it rather than off the edge.
+  vec3 faceNormalAt(const vec3& point, const vec3& capsule) const;
   void reportHit(const Sweep& s);
 
   float radius_ = 0.5f;

@@ -1,7 +1,7 @@
 #pragma once
 // Joints between this object's Rigidbody and a connected one (or a fixed point in the world),
 // for ragdolls and wrecks. A joint whose constraint force passes `breakForce` breaks: the
-// object's ContactReceivers get onJointBreak and the joint component is destroyed.
+// object's behaviours get onJointBreak and the joint component is destroyed.
 #include <limits>
 #include <memory>
 

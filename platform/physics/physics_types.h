@@ -112,17 +112,4 @@ struct ControllerColliderHit {
   float moveLength = 0;  // how far that move() asked to go
 };
 
-// Behaviour already has onTriggerEnter/Stay/Exit and onCollisionEnter. A behaviour that wants
-// the rest also derives from this; the physics system finds it with a dynamic_cast.
-class ContactReceiver {
- public:
-  virtual ~ContactReceiver() = default;
-  virtual void onCollisionStay(Collision&) {}
-  virtual void onCollisionExit(Collision&) {}
-  // A character mover on this object touched a collider during move().
-  virtual void onControllerColliderHit(ControllerColliderHit&) {}
-  // A joint on this object broke; the joint component is destroyed after this call.
-  virtual void onJointBreak(float /*breakForce*/) {}
-};
-
 }  // namespace platform

@@ -543,8 +543,7 @@ void PhysicsWorld::breakJoints() {
     auto& comps = j->gameObject().components();
     for (std::size_t k = 0; k < comps.size(); ++k) {
       auto* b = dynamic_cast<Behaviour*>(comps[k].get());
-      auto* r = dynamic_cast<ContactReceiver*>(comps[k].get());
-      if (b && r && b->isActiveAndEnabled()) Engine::current().guard(b, "onJointBreak", [&] { r->onJointBreak(force); });
+      if (b && b->isActiveAndEnabled()) Engine::current().guard(b, "onJointBreak", [&] { b->onJointBreak(force); });
     }
     destroy(j);
   }
@@ -982,15 +981,10 @@ void PhysicsWorld::deliver(const Pair& p, int event, const Touch* t) {
       }
       for (Behaviour* r : receivers) {
         if (!r->isActiveAndEnabled()) continue;
-        auto* extra = dynamic_cast<ContactReceiver*>(r);
         switch (event) {
           case kEnter: engine.guard(r, "onCollisionEnter", [&] { r->onCollisionEnter(c); }); break;
-          case kStay:
-            if (extra) engine.guard(r, "onCollisionStay", [&] { extra->onCollisionStay(c); });
-            break;
-          default:
-            if (extra) engine.guard(r, "onCollisionExit", [&] { extra->onCollisionExit(c); });
-            break;
+          case kStay: engine.guard(r, "onCollisionStay", [&] { r->onCollisionStay(c); }); break;
+          default: engine.guard(r, "onCollisionExit", [&] { r->onCollisionExit(c); }); break;
         }
       }
     }

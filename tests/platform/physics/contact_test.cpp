@@ -9,7 +9,7 @@ using precinct_test::PhysicsTest;
 namespace {
 
 // Writes down every contact callback with the physics step it came in.
-struct ContactLog final : Behaviour, ContactReceiver {
+struct ContactLog final : Behaviour {
   std::vector<std::string> calls;
   vec3 lastRelativeVelocity{0};
   std::size_t lastContacts = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/time.h"
 #include "tests/platform/physics/physics_test_support.h"
 
@@ -9,7 +11,7 @@ using precinct_test::PhysicsTest;
 namespace {
 
 // Walks its mover along a direction each physics step, with gravity, and notes what it hits.
-struct Walker final : Behaviour, ContactReceiver {
+struct Walker final : Behaviour {
   vec3 heading{0};
   float speed = 2;
   float fallSpeed = 0;
@@ -76,6 +78,49 @@ TEST_F(MoverTest, ClimbsStepsWithinTheStepOffsetAndStopsAtHigherOnes) {
   }
 }
 
+// The on-foot player's capsule (radius 0.35, as in the shooter package) walking
+// up a flight of 0.2 m risers on 0.3 m treads, one move per physics step.
+TEST_F(MoverTest, ClimbsAFlightOfStairsAtWalkingAndCreepingSpeed) {
+  struct Case {
+    float speed;
+    float riser;
+    bool climbs;
+  } cases[] = {{4.5f, 0.2f, true}, {1.5f, 0.2f, true}, {4.5f, 0.5f, false}};
+  for (const Case& c : cases) {
+    ground();
+    std::vector<GameObject*> treads;
+    const int count = 5;
+    const float tread = 0.3f;
+    // Each step runs from its front edge to the top of the flight, so the flight is solid.
+    for (int i = 0; i < count; ++i) {
+      float top = c.riser * static_cast<float>(i + 1);
+      float front = 1.0f + tread * static_cast<float>(i);
+      float back = 1.0f + tread * count + 6.0f;
+      treads.push_back(box("Stair", {(front + back) * 0.5f, top * 0.5f, 0}, {back - front, top, 4}));
+    }
+    CharacterMover* m = player({0, 0.05f, 0}, {1, 0, 0});
+    m->setRadius(0.35f);
+    m->setHeight(1.8f);
+    m->setCenter({0, 0.9f, 0});
+    walker->speed = c.speed;
+    // Time enough to walk 4 m at the speed with a little to spare.
+    int limit = static_cast<int>(std::ceil(4.0f / c.speed / 0.02f * 1.2f));
+    steps(limit);
+    float x = m->transform().position().x;
+    if (c.climbs) {
+      EXPECT_GT(x, 1.0f + tread * count) << c.speed << " m/s";
+      EXPECT_NEAR(feet(m), c.riser * count, m->skinWidth + 0.02f) << c.speed << " m/s";
+    } else {
+      EXPECT_LT(x, 1.0f) << "a riser beyond the step offset";
+      EXPECT_NEAR(feet(m), 0, m->skinWidth + 0.02f);
+    }
+    EXPECT_TRUE(m->isGrounded()) << c.speed << " m/s";
+    for (GameObject* o : treads) destroy(o);
+    for (GameObject* o : {GameObject::find("Ground"), &m->gameObject()}) destroy(o);
+    frames(1);
+  }
+}
+
 TEST_F(MoverTest, WalksUpSlopesWithinTheLimitOnly) {
   for (float degrees : {25.0f, 60.0f}) {
     ground();
@@ -129,6 +174,14 @@ TEST_F(MoverTest, CrouchingResizesTheCapsuleWithoutSinking) {
   walker->heading = {1, 0, 0};
   steps(100);
   EXPECT_GT(m->transform().position().x, 3.5f);
+  // A roof lower than its top plus the step allowance does not stop it either: the step-up
+  // meets the roof's edge and the move goes on along the floor.
+  destroy(GameObject::find("Bar"));
+  box("Roof", {6, 1.3f + 0.25f, 0}, {2, 0.5f, 4});
+  steps(150);
+  EXPECT_GT(m->transform().position().x, 7.5f) << "passed under the 1.3 m roof";
+  EXPECT_NEAR(feet(m), 0, m->skinWidth + 0.01f) << "on the floor, not on the roof";
+  walker->heading = vec3(0);
   m->setHeight(2);
   m->setCenter({0, 1, 0});
   steps(20);
