@@ -7,6 +7,7 @@
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_settings.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/query_callbacks.h"
 #include "platform/physics/rigidbody.h"
@@ -346,5 +347,7 @@ vec3 Physics::gravity() { return PhysicsWorld::exists() ? PhysicsWorld::current(
 void Physics::setGravity(const vec3& g) { PhysicsWorld::current().setGravity(g); }
 
 void Physics::syncTransforms() { ready().syncStaticTransforms(); }
+
+DrawnPose Physics::drawnPose(const Transform& t) { return PhysicsSystem::drawnPose(t); }
 
 }  // namespace platform

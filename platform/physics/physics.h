@@ -16,7 +16,15 @@
 
 namespace platform {
 
+class Transform;
+
 inline constexpr int kAllLayers = -1;
+
+// Where something is drawn: a position and a rotation in world space.
+struct DrawnPose {
+  vec3 position{0};
+  quat rotation{1, 0, 0, 0};
+};
 inline constexpr float kInfinity = 1e30f;
 
 class Physics {
@@ -67,6 +75,11 @@ class Physics {
   static bool queriesHitTriggers;
   // Re-places static colliders whose objects code has moved (they are placed once otherwise).
   static void syncTransforms();
+  // Where the renderer draws `t` this frame: between the last two step poses of the body (or
+  // mover) carrying it, as the render phase puts it, or the Transform itself when that is not
+  // drawn between steps (no body, interpolation off, moved by code since the step). A camera
+  // that follows a body in lateUpdate follows this, so the two move together on screen.
+  static DrawnPose drawnPose(const Transform& t);
 };
 
 }  // namespace platform

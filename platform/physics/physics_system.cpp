@@ -58,12 +58,53 @@ void PhysicsSystem::render() {
 
 void PhysicsSystem::endOfFrame() { restoreStepPoses(); }
 
+namespace {
+// The share of a step the clock has gone past the last step, or a negative number when poses
+// are not drawn between steps this frame.
+float stepShare() {
+  if (!PhysicsSystem::interpolate || !PhysicsWorld::exists()) return -1;
+  const Clock& clock = Engine::current().clock();
+  if (clock.fixedDeltaTime <= 0) return -1;
+  return static_cast<float>(std::clamp(clock.accumulator / clock.fixedDeltaTime, 0.0, 1.0));
+}
+}  // namespace
+
+DrawnPose PhysicsSystem::drawnPose(const Transform& t) {
+  DrawnPose out{t.position(), t.rotation()};
+  float alpha = stepShare();
+  if (alpha < 0) return out;
+  // The body or mover carrying `t`: on its object or the nearest above it.
+  const Transform* carrier = nullptr;
+  vec3 p0, p1;
+  quat r0, r1;
+  bool turn = false;
+  for (const Transform* x = &t; x && !carrier; x = x->parent()) {
+    if (Rigidbody* b = x->gameObject().getComponent<Rigidbody>()) {
+      if (b->interpolation != Interpolation::Interpolate || !b->isActiveAndEnabled()) return out;
+      carrier = x;
+      p0 = b->prevPosition_, p1 = b->stepPosition_, r0 = b->prevRotation_, r1 = b->stepRotation_;
+      turn = true;
+    } else if (CharacterMover* m = x->gameObject().getComponent<CharacterMover>(); m && m->isActiveAndEnabled()) {
+      carrier = x;
+      p0 = m->prevPosition_, p1 = m->stepPosition_;
+      r0 = r1 = x->rotation();
+    }
+  }
+  // The same rule as render(): only a carrier still at its step pose is drawn between steps (in
+  // the render phase it is already at its drawn pose, which the Transform then tells).
+  if (!carrier || (p0 == p1 && (!turn || r0 == r1)) || glm::distance(carrier->position(), p1) > 1e-4f) return out;
+  vec3 position = glm::mix(p0, p1, alpha);
+  quat rotation = turn ? glm::slerp(r0, r1, alpha) : carrier->rotation();
+  if (carrier == &t) return {position, rotation};
+  // A child keeps its place on the carrier.
+  quat undo = glm::inverse(carrier->rotation());
+  return {position + rotation * (undo * (t.position() - carrier->position())), rotation * (undo * t.rotation())};
+}
+
 void PhysicsSystem::applyRenderPoses() {
   saved_.clear();
-  if (!interpolate || !PhysicsWorld::exists()) return;
-  const Clock& clock = Engine::current().clock();
-  if (clock.fixedDeltaTime <= 0) return;
-  float alpha = static_cast<float>(std::clamp(clock.accumulator / clock.fixedDeltaTime, 0.0, 1.0));
+  float alpha = stepShare();
+  if (alpha < 0) return;
   PhysicsWorld& w = PhysicsWorld::current();
   auto place = [&](Transform& t, const vec3& p0, const vec3& p1, const quat& r0, const quat& r1, bool turn) {
     if (p0 == p1 && (!turn || r0 == r1)) return;

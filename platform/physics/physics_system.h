@@ -13,6 +13,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/physics.h"
 
 namespace platform {
 
@@ -39,6 +40,8 @@ class PhysicsSystem final : public System {
   static bool debugView;
   // Whether the render phase draws moving bodies between steps (off: they draw at step poses).
   static bool interpolate;
+  // Physics::drawnPose: the pose render() gives `t` this frame.
+  static DrawnPose drawnPose(const Transform& t);
 
   // Puts interpolated poses in place / back: render() puts them, the restorer (installed at
   // kRestoreOrder) takes them back at the end of the render phase; endOfFrame() does it when

@@ -33,7 +33,7 @@ void CarCamera::setTarget(Transform* t) {
 
 void CarCamera::snap() { placed_ = false; }
 
-vec3 CarCamera::desired(vec3& lookAt) const {
+vec3 CarCamera::desired(const vec3& carPosition, vec3& lookAt) const {
   Transform& car = *target;
   Rigidbody* rb = car.gameObject().getComponent<Rigidbody>();
   vec3 vel = rb ? rb->velocity() : vec3(0);
@@ -43,8 +43,8 @@ vec3 CarCamera::desired(vec3& lookAt) const {
   vec3 side = glm::normalize(glm::cross(math::kUp, heading_));  // the car's right
   float behind = distance + std::min(maxPullBack, kmh * pullBackPerKmh);
   // Turning right (yaw > 0) swings the camera out to the left, so it looks into the turn.
-  vec3 spot = car.position() + back * behind + math::kUp * height - side * (std::clamp(yaw, -2.0f, 2.0f) * turnLook * behind * 0.3f);
-  lookAt = car.position() + math::kUp * lookHeight + heading_ * (kmh * lookAheadPerKmh);
+  vec3 spot = carPosition + back * behind + math::kUp * height - side * (std::clamp(yaw, -2.0f, 2.0f) * turnLook * behind * 0.3f);
+  lookAt = carPosition + math::kUp * lookHeight + heading_ * (kmh * lookAheadPerKmh);
   return spot;
 }
 
@@ -73,9 +73,11 @@ vec3 CarCamera::clearOfWalls(const vec3& pivot, const vec3& wanted) const {
 
 void CarCamera::lateUpdate() {
   if (!target) return;
-  Transform& car = *target;
+  // The car as it is drawn this frame, not its last step pose: the camera and the car it shows
+  // then move together at the frame rate.
+  const DrawnPose car = Physics::drawnPose(*target);
   float dt = Time::deltaTime();
-  vec3 f = car.forward();
+  vec3 f = car.rotation * math::kForward;
   f.y = 0;
   if (glm::length(f) > 0.1f) f = glm::normalize(f);
   else f = heading_;
@@ -87,13 +89,13 @@ void CarCamera::lateUpdate() {
     heading_ = glm::length(heading_) > 1e-3f ? glm::normalize(heading_) : f;
   }
   vec3 lookAt;
-  vec3 spot = desired(lookAt);
+  vec3 spot = desired(car.position, lookAt);
   Transform& self = transform();
   vec3 pos = placed_ ? math::smoothDamp(self.position(), spot, velocity_, smoothTime, dt) : spot;
   if (!placed_) velocity_ = vec3(0);
   placed_ = true;
   // Never inside a wall: the spring may lag behind, the cast has the last word.
-  vec3 pivot = car.position() + math::kUp * lookHeight;
+  vec3 pivot = car.position + math::kUp * lookHeight;
   pos = clearOfWalls(pivot, pos);
   self.setPosition(pos);
   if (glm::length(lookAt - pos) > 1e-3f) self.lookAt(lookAt);

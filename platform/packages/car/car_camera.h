@@ -2,7 +2,8 @@
 // The chase camera: put it on the camera's object and point `target` at the car. It rides a
 // critically damped spring to a spot behind and above the car, swings a little into turns,
 // pulls back as the speed rises and looks just ahead of the car. A sphere cast from the car
-// to that spot keeps it out of walls: where the cast hits, the camera stops short.
+// to that spot keeps it out of walls: where the cast hits, the camera stops short. It follows the
+// car where it is drawn this frame (between physics steps), so the car does not judder on screen.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -30,7 +31,7 @@ class CarCamera final : public Behaviour {
   static void describe(Describe<CarCamera>& d);
 
  private:
-  vec3 desired(vec3& lookAt) const;
+  vec3 desired(const vec3& carPosition, vec3& lookAt) const;
   vec3 clearOfWalls(const vec3& pivot, const vec3& wanted) const;
 
   vec3 velocity_{0};

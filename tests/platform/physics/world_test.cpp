@@ -226,6 +226,50 @@ TEST_F(WorldTest, TwoIdenticalRunsGiveIdenticalPositions) {
   EXPECT_EQ(a, b);
 }
 
+// What a follow camera reads in lateUpdate: the drawn pose moves evenly frame by frame, where
+// the step pose jumps 0 or 0.02 m under 60 frames a second and 50 steps.
+TEST_F(WorldTest, TheDrawnPoseAdvancesEvenlyEveryFrameWhileTheStepPoseJumps) {
+  GameObject* b = ball("Ball", {0, 0, 0});
+  auto* rb = b->getComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->setVelocity({1, 0, 0});
+  struct Follower final : Behaviour {
+    Transform* followed = nullptr;
+    std::vector<float> drawn, step;
+    void lateUpdate() override {
+      drawn.push_back(Physics::drawnPose(*followed).position.x);
+      step.push_back(followed->position().x);
+    }
+  };
+  auto* f = GameObject::create("Camera")->addComponent<Follower>();
+  f->followed = &b->transform();
+  // A child of the body is drawn carried with it.
+  GameObject* mount = GameObject::create("Mount");
+  mount->transform().setParent(&b->transform(), false);
+  mount->transform().setLocalPosition({0, 1, 0});
+  frames(12);
+  for (int i = 0; i < 12; ++i) {
+    frames(1);
+    DrawnPose m = Physics::drawnPose(mount->transform());
+    EXPECT_NEAR(m.position.x, f->drawn.back(), 1e-5f) << i;
+    EXPECT_NEAR(m.position.y, 1, 1e-5f) << i;
+  }
+  const float perFrame = 1.0f / 60;
+  float least = 1, most = 0;
+  for (std::size_t i = 13; i < f->drawn.size(); ++i) {
+    EXPECT_NEAR(f->drawn[i] - f->drawn[i - 1], perFrame, perFrame * 0.05f) << i;
+    float jump = f->step[i] - f->step[i - 1];
+    least = std::min(least, jump);
+    most = std::max(most, jump);
+  }
+  EXPECT_LT(least, perFrame * 0.5f) << "step poses stand still some frames";
+  EXPECT_GT(most, perFrame * 1.1f) << "and jump a whole step on others";
+  // Without interpolation the drawn pose is the Transform.
+  PhysicsSystem::interpolate = false;
+  frames(1);
+  EXPECT_EQ(f->drawn.back(), f->step.back());
+}
+
 TEST_F(WorldTest, RenderedPosesAreInterpolatedBetweenStepsAndGameCodeSeesStepPoses) {
   GameObject* b = ball("Ball", {0, 0, 0});
   auto* rb = b->getComponent<Rigidbody>();

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/assets.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
@@ -400,6 +401,36 @@ TEST_F(CarTest, TheChaseCameraFollowsAndNeverEndsInsideAWall) {
     EXPECT_GT(p.z, -4 + follow->collisionRadius * 0.5f) << "frame " << i;
     for (Collider* hit : Physics::overlapSphere(p, 0.1f)) EXPECT_NE(&hit->gameObject(), wall);
   }
+}
+
+// On a straight at a steady speed the camera keeps a steady distance to the car as drawn, so
+// the car does not judder on screen under 60 frames a second and 50 physics steps.
+TEST_F(CarTest, TheChaseCameraKeepsASteadyDistanceToTheDrawnCar) {
+  // A car body sliding at exactly 20 m/s with nothing in its way, so nothing but the step
+  // timing varies.
+  GameObject* car = box("Car", {0, 1, -150}, {1.8f, 1.4f, 4.2f});
+  auto* rb = car->addComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->canSleep = false;
+  rb->setVelocity({0, 0, 20});
+  GameObject* cam = GameObject::create("Camera");
+  auto* follow = cam->addComponent<CarCamera>();
+  follow->setTarget(&car->transform());
+  frames(60);  // the spring settles at the speed
+  // Read in the render phase, where the renderer has the drawn poses.
+  struct Probe final : System {
+    Transform *car = nullptr, *camera = nullptr;
+    std::vector<float> gaps;
+    void render() override { gaps.push_back(glm::distance(car->position(), camera->position())); }
+  } probe;
+  probe.car = &car->transform();
+  probe.camera = &cam->transform();
+  engine->addSystem(&probe, 1000);
+  frames(30);
+  engine->removeSystem(&probe);
+  ASSERT_EQ(probe.gaps.size(), 30u);
+  for (std::size_t i = 1; i < probe.gaps.size(); ++i)
+    EXPECT_NEAR(probe.gaps[i], probe.gaps[i - 1], 3e-4f) << "frame " << i;  // following step poses: 2-4 mm
 }
 
 TEST_F(CarTest, EnginePitchRisesWithTheRevs) {
