@@ -62,10 +62,13 @@ vec3 BikeCamera::clearOfWalls(const vec3& pivot, const vec3& wanted) const {
 void BikeCamera::lateUpdate() {
   if (!target) return;
   Transform& bike = *target;
+  // The bike as it is drawn this frame, not its last step pose, so camera and bike move together.
+  const DrawnPose drawn = Physics::drawnPose(bike);
+  const vec3 bikePos = drawn.position;
   float dt = Time::deltaTime();
-  if (placed_ && glm::length(bike.position() - lastTarget_) > snapDistance) placed_ = false;
-  lastTarget_ = bike.position();
-  vec3 f = bike.forward();
+  if (placed_ && glm::length(bikePos - lastTarget_) > snapDistance) placed_ = false;
+  lastTarget_ = bikePos;
+  vec3 f = drawn.rotation * math::kForward;
   f.y = 0;
   f = glm::length(f) > 0.1f ? glm::normalize(f) : heading_;
   if (!placed_) {
@@ -80,14 +83,14 @@ void BikeCamera::lateUpdate() {
   vec3 vel = rb ? rb->velocity() : vec3(0);
   float kmh = glm::length(vec3(vel.x, 0, vel.z)) * 3.6f;
   float behind = distance + std::min(maxPullBack, kmh * pullBackPerKmh);
-  vec3 spot = bike.position() - heading_ * behind + math::kUp * height;
-  vec3 lookAt = bike.position() + math::kUp * lookHeight + heading_ * (kmh * lookAheadPerKmh);
+  vec3 spot = bikePos - heading_ * behind + math::kUp * height;
+  vec3 lookAt = bikePos + math::kUp * lookHeight + heading_ * (kmh * lookAheadPerKmh);
 
   Transform& self = transform();
   vec3 pos = placed_ ? math::smoothDamp(self.position(), spot, velocity_, smoothTime, dt) : spot;
   placed_ = true;
   // Never inside a wall: the spring may lag behind, the cast has the last word.
-  pos = clearOfWalls(bike.position() + math::kUp * lookHeight, pos);
+  pos = clearOfWalls(bikePos + math::kUp * lookHeight, pos);
   self.setPosition(pos);
 
   const BikeController* rider = bike.gameObject().getComponent<BikeController>();
