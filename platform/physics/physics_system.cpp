@@ -76,7 +76,7 @@ DrawnPose PhysicsSystem::drawnPose(const Transform& t) {
   // The body or mover carrying `t`: on its object or the nearest above it.
   const Transform* carrier = nullptr;
   vec3 p0, p1;
-  quat r0, r1;
+  quat r0{1, 0, 0, 0}, r1{1, 0, 0, 0};
   bool turn = false;
   for (const Transform* x = &t; x && !carrier; x = x->parent()) {
     if (Rigidbody* b = x->gameObject().getComponent<Rigidbody>()) {

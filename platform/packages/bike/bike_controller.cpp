@@ -11,7 +11,7 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/packages/bike/bike_camera.h"
-#include "platform/packages/bike/bike_specs.h"
+#include "platform/packages/bike/bike_stats.h"
 #include "platform/packages/bike/bike_system.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
@@ -116,7 +116,7 @@ void BikeController::describe(Describe<BikeController>& d) {
 }
 
 bool BikeController::applySpec(std::string_view id) {
-  const BikeSpec* s = findBikeSpec(id);
+  const BikeStats* s = findBikeSpec(id);
   if (!s) return false;
   bike = s->id;
   topSpeed = s->topSpeedKmh;

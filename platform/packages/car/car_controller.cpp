@@ -10,7 +10,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
-#include "platform/packages/car/car_specs.h"
+#include "platform/packages/car/car_stats.h"
 #include "platform/packages/car/car_system.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
@@ -110,7 +110,7 @@ void CarController::describe(Describe<CarController>& d) {
 }
 
 bool CarController::applySpec(std::string_view id) {
-  const CarSpec* s = findCarSpec(id);
+  const CarStats* s = findCarSpec(id);
   if (!s) return false;
   car = s->id;
   topSpeed = s->topSpeedKmh;

@@ -27,7 +27,7 @@ class btVehicleRaycaster;
 
 namespace platform::car {
 
-struct CarSpec;
+struct CarStats;
 
 // One frame's commands: throttle and brake 0..1, steer -1 (left) .. 1 (right).
 struct CarCommand {

@@ -42,16 +42,16 @@ Camera* WeaponSet::viewCamera() const {
 
 void WeaponSet::loadTable() {
   if (!weapons_.empty()) return;
-  std::vector<WeaponSpec> specs;
+  std::vector<WeaponStats> table;
   try {
-    specs = tableFile.empty() ? WeaponTable::shipped() : WeaponTable::load(tableFile);
+    table = tableFile.empty() ? WeaponTable::shipped() : WeaponTable::load(tableFile);
   } catch (const std::exception& e) {
     log::errorf("WeaponSet on {}: {}; the player is unarmed", gameObject().path(), e.what());
     return;
   }
-  for (const WeaponSpec& s : specs) {
+  for (const WeaponStats& s : table) {
     Weapon w;
-    w.spec = s;
+    w.stats = s;
     w.bulletsLeft = s.magazine;
     w.ammo = s.reserve;
     w.maxAmmo = s.maxReserve;
@@ -117,9 +117,9 @@ bool WeaponSet::selectPrevious() { return cycle(-1); }
 
 bool WeaponSet::reload() {
   Weapon* w = current();
-  if (!w || phase_ != WeaponPhase::Ready || w->bulletsLeft >= w->spec.magazine || w->ammo <= 0) return false;
+  if (!w || phase_ != WeaponPhase::Ready || w->bulletsLeft >= w->stats.magazine || w->ammo <= 0) return false;
   phase_ = WeaponPhase::Reloading;
-  phaseLeft_ = w->spec.reloadTime;
+  phaseLeft_ = w->stats.reloadTime;
   return true;
 }
 
@@ -135,7 +135,7 @@ void WeaponSet::finishPhase() {
       return;
     case WeaponPhase::Reloading:
       if (Weapon* w = current()) {
-        int moved = std::min(w->spec.magazine - w->bulletsLeft, w->ammo);
+        int moved = std::min(w->stats.magazine - w->bulletsLeft, w->ammo);
         w->bulletsLeft += moved;
         w->ammo -= moved;
       }
@@ -175,7 +175,7 @@ bool WeaponSet::giveWeapon(int entry, int rounds) {
 
 float WeaponSet::spread() const {
   if (current_ < 0) return 0;
-  const WeaponSpec& s = weapons_[static_cast<std::size_t>(current_)].spec;
+  const WeaponStats& s = weapons_[static_cast<std::size_t>(current_)].stats;
   float moving = 0;
   ShooterPlayer* p = player();
   PlayerWalker* walker = p ? p->walker() : nullptr;
@@ -210,17 +210,17 @@ void WeaponSet::fireOnce() {
   Camera* cam = viewCamera();
   const Transform& eye = cam ? cam->transform() : transform();
   const float cone = spread() * math::kDeg2Rad;
-  for (int i = 0; i < w.spec.pellets; ++i) {
+  for (int i = 0; i < w.stats.pellets; ++i) {
     // Uniform over the cone's disc, so the edge is as likely as the middle per area.
     float r = std::tan(cone) * std::sqrt(Random::value());
     float around = Random::value() * kTwoPi;
     vec3 local = glm::normalize(vec3{r * std::cos(around), r * std::sin(around), 1});
-    cast(eye.position(), eye.rotation() * local, w.spec.range, w.spec.damage, false);
+    cast(eye.position(), eye.rotation() * local, w.stats.range, w.stats.damage, false);
   }
-  bloom_ = std::min(w.spec.maxBloom, bloom_ + w.spec.bloom);
-  kick_ += w.spec.recoil;
-  if (audioSource && !w.spec.clip.empty())
-    if (const AudioClip* clip = Assets::clip(w.spec.clip)) audioSource->playOneShot(clip);
+  bloom_ = std::min(w.stats.maxBloom, bloom_ + w.stats.bloom);
+  kick_ += w.stats.recoil;
+  if (audioSource && !w.stats.clip.empty())
+    if (const AudioClip* clip = Assets::clip(w.stats.clip)) audioSource->playOneShot(clip);
 }
 
 void WeaponSet::handleInput() {
@@ -247,7 +247,7 @@ void WeaponSet::handleInput() {
   if (!w || !pulled || phase_ != WeaponPhase::Ready || meleeLeft_ > 0) return;
   const double now = Time::time();
   if (now < nextShot_) return;
-  if (!w->spec.automatic && !fresh) return;
+  if (!w->stats.automatic && !fresh) return;
   if (w->bulletsLeft <= 0) {
     if (fresh) {
       ++dryFires_;
@@ -258,20 +258,20 @@ void WeaponSet::handleInput() {
   }
   // An automatic keeps its own beat while held: the next shot is due one interval after the last
   // was due, so the rate holds at any frame rate. A single shot is never sooner than the interval.
-  double due = w->spec.automatic && !fresh && now - nextShot_ < w->spec.interval ? nextShot_ : now;
+  double due = w->stats.automatic && !fresh && now - nextShot_ < w->stats.interval ? nextShot_ : now;
   int shots = 0;
   do {
     fireOnce();
-    due += w->spec.interval;
+    due += w->stats.interval;
     ++shots;
-  } while (w->spec.automatic && due <= now && w->bulletsLeft > 0 && shots < kMaxShotsPerFrame);
+  } while (w->stats.automatic && due <= now && w->bulletsLeft > 0 && shots < kMaxShotsPerFrame);
   nextShot_ = due;
 }
 
 void WeaponSet::updateView(float dt) {
   Weapon* w = current();
   zoom_ = math::moveTowards(zoom_, aiming_ ? 1.0f : 0.0f, zoomSpeed * dt);
-  bool scoped = w && w->spec.scope && aiming_;
+  bool scoped = w && w->stats.scope && aiming_;
   if (scoped != scoped_) {
     scoped_ = scoped;
     if (ShooterPlayer* p = player()) {
@@ -280,12 +280,12 @@ void WeaponSet::updateView(float dt) {
     }
   }
   if (Camera* cam = viewCamera(); cam && w && normalFov > 0)
-    cam->fieldOfView = math::lerp(normalFov, w->spec.zoomFov, zoom_);
+    cam->fieldOfView = math::lerp(normalFov, w->stats.zoomFov, zoom_);
   bloom_ = std::max(0.0f, bloom_ - bloomRecovery * dt);
   kick_ *= std::exp(-recoilRecovery * dt);
   if (kick_ < 1e-4f) kick_ = 0;
   sway_ = vec2{0};
-  if (w && w->spec.sway > 0 && zoom_ > 0) {
+  if (w && w->stats.sway > 0 && zoom_ > 0) {
     float steady = 1;
     ShooterPlayer* p = player();
     if (PlayerWalker* walker = p ? p->walker() : nullptr) {
@@ -293,7 +293,7 @@ void WeaponSet::updateView(float dt) {
       if (walker->stance() == Stance::Prone) steady = 0.3f;
     }
     const float t = Time::time();
-    sway_ = vec2{std::sin(t * 0.9f), std::sin(t * 1.4f + 1.0f) * 0.6f} * (w->spec.sway * steady * zoom_);
+    sway_ = vec2{std::sin(t * 0.9f), std::sin(t * 1.4f + 1.0f) * 0.6f} * (w->stats.sway * steady * zoom_);
   }
 }
 

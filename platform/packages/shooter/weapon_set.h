@@ -48,7 +48,7 @@ class ShooterPlayer;
 
 // One weapon of the set: its table entry and what it holds now.
 struct Weapon {
-  WeaponSpec spec;
+  WeaponStats stats;
   bool haveWeapon = true;  // carried; switching skips the others
   int bulletsLeft = 0;     // in the magazine
   int ammo = 0;            // in reserve

@@ -71,7 +71,7 @@ const char* const kFields[] = {"name",   "damage", "pellets",  "interval", "auto
 
 }  // namespace
 
-std::vector<WeaponSpec> WeaponTable::load(const std::string& file) {
+std::vector<WeaponStats> WeaponTable::load(const std::string& file) {
   YAML::Node root;
   try {
     root = YAML::LoadFile(file);
@@ -82,7 +82,7 @@ std::vector<WeaponSpec> WeaponTable::load(const std::string& file) {
   }
   YAML::Node list = root["weapons"];
   if (!list || !list.IsSequence()) fail(file, root.Mark(), "expected a list \"weapons\"");
-  std::vector<WeaponSpec> out;
+  std::vector<WeaponStats> out;
   for (const YAML::Node& e : list) {
     if (!e.IsMap()) fail(file, e.Mark(), "each weapon must be a mapping");
     for (auto kv : e) {
@@ -92,7 +92,7 @@ std::vector<WeaponSpec> WeaponTable::load(const std::string& file) {
       if (!known) fail(file, kv.first.Mark(), "unknown weapon field \"" + key + "\"");
     }
     Reader r{file, e, "#" + std::to_string(out.size() + 1)};
-    WeaponSpec s;
+    WeaponStats s;
     s.name = r.need("name").Scalar();
     r.weapon = s.name;
     s.damage = r.number("damage", 0, true);
@@ -122,8 +122,8 @@ std::vector<WeaponSpec> WeaponTable::load(const std::string& file) {
   return out;
 }
 
-const std::vector<WeaponSpec>& WeaponTable::shipped() {
-  static std::map<std::string, std::vector<WeaponSpec>> byFolder;
+const std::vector<WeaponStats>& WeaponTable::shipped() {
+  static std::map<std::string, std::vector<WeaponStats>> byFolder;
   const std::string dir = Assets::contentDir();
   auto it = byFolder.find(dir);
   if (it == byFolder.end()) it = byFolder.emplace(dir, load((std::filesystem::path(dir) / "weapons.yaml").string())).first;

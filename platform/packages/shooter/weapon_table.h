@@ -6,7 +6,7 @@
 
 namespace platform {
 
-struct WeaponSpec {
+struct WeaponStats {
   std::string name;
   float damage = 0;        // per pellet
   int pellets = 1;         // rays per shot (a shotgun's load)
@@ -36,9 +36,9 @@ class WeaponTable {
  public:
   // Reads a table file; throws std::runtime_error naming the file, line, weapon and field of the
   // first thing wrong with it.
-  static std::vector<WeaponSpec> load(const std::string& file);
+  static std::vector<WeaponStats> load(const std::string& file);
   // The table under the loaded content folder (weapons.yaml), read once and kept.
-  static const std::vector<WeaponSpec>& shipped();
+  static const std::vector<WeaponStats>& shipped();
 };
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include "platform/input/input_system.h"
 #include "platform/packages/bike/bike_camera.h"
 #include "platform/packages/bike/bike_controller.h"
-#include "platform/packages/bike/bike_specs.h"
+#include "platform/packages/bike/bike_stats.h"
 #include "platform/packages/bike/bike_system.h"
 #include "platform/packages/bike/module.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
@@ -34,8 +34,8 @@ class BikeTest : public precinct_test::PhysicsTest {
 
   // A bike like the shop's: origin on the ground line, a body box over the wheels, the two
   // wheel nodes and a tall part (the rider's seat) that shows the lean.
-  BikeController* makeBike(const char* spec, vec3 position, float yawDegrees = 0) {
-    GameObject* go = GameObject::create(std::string("Bike ") + spec);
+  BikeController* makeBike(const char* id, vec3 position, float yawDegrees = 0) {
+    GameObject* go = GameObject::create(std::string("Bike ") + id);
     go->setActive(false);
     go->transform().setPosition(position);
     go->transform().setRotation(math::angleAxis(yawDegrees, math::kUp));
@@ -48,7 +48,7 @@ class BikeTest : public precinct_test::PhysicsTest {
     GameObject::create("WheelRear", &go->transform())->transform().setLocalPosition({0, 0.32f, -0.68f});
     GameObject::create("RiderSeat", &go->transform())->transform().setLocalPosition({0, 1.0f, -0.3f});
     auto* c = go->addComponent<BikeController>();
-    c->bike = spec;
+    c->bike = id;
     c->readInput = false;
     go->setActive(true);
     return c;
@@ -141,7 +141,7 @@ TEST_F(BikeTest, EachShopBikeReachesOneHundredInItsTimeAndTopsOutAtItsTopSpeed) 
   ground(900);
   std::vector<BikeController*> list;
   float x = -100;
-  for (const BikeSpec& s : bikeSpecs()) {
+  for (const BikeStats& s : bikeSpecs()) {
     list.push_back(makeBike(s.id, {x, 0.05f, -400}));
     x += 50;
   }
@@ -156,7 +156,7 @@ TEST_F(BikeTest, EachShopBikeReachesOneHundredInItsTimeAndTopsOutAtItsTopSpeed) 
     }
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const BikeSpec& s = bikeSpecs()[i];
+    const BikeStats& s = bikeSpecs()[i];
     EXPECT_NEAR(reached[i], s.zeroTo100, s.zeroTo100 * 0.15f) << s.name << " 0–100 km/h";
     EXPECT_EQ(list[i]->getComponent<Rigidbody>()->mass, s.mass) << s.name;
   }

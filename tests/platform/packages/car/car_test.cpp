@@ -21,7 +21,7 @@
 #include "platform/packages/car/car_camera.h"
 #include "platform/packages/car/car_controller.h"
 #include "platform/packages/car/car_engine_sound.h"
-#include "platform/packages/car/car_specs.h"
+#include "platform/packages/car/car_stats.h"
 #include "platform/packages/car/car_system.h"
 #include "platform/packages/car/module.h"
 #include "platform/physics/physics_world.h"
@@ -50,8 +50,8 @@ class CarTest : public precinct_test::PhysicsTest {
   }
 
   // A car like the shop's: a body box and four wheel nodes round the origin (the centre of mass).
-  CarController* makeCar(const char* spec, vec3 position, float yawDegrees = 0, bool ai = false) {
-    GameObject* go = GameObject::create(std::string("Car ") + spec);
+  CarController* makeCar(const char* id, vec3 position, float yawDegrees = 0, bool ai = false) {
+    GameObject* go = GameObject::create(std::string("Car ") + id);
     go->setActive(false);
     go->transform().setPosition(position);
     go->transform().setRotation(math::angleAxis(yawDegrees, math::kUp));
@@ -64,7 +64,7 @@ class CarTest : public precinct_test::PhysicsTest {
     for (int i = 0; i < 4; ++i)
       GameObject::create("Wheel" + std::to_string(i), &go->transform())->transform().setLocalPosition(wheels[i]);
     auto* c = go->addComponent<CarController>();
-    c->car = spec;
+    c->car = id;
     c->readInput = false;
     if (ai) go->addComponent<CarAIDriver>();
     go->setActive(true);
@@ -185,7 +185,7 @@ TEST_F(CarTest, EachShopCarReachesOneHundredInItsTimeAndTopsOutAtItsTopSpeed) {
   ground(600);
   std::vector<CarController*> list;
   float x = -100;
-  for (const CarSpec& s : carSpecs()) {
+  for (const CarStats& s : carSpecs()) {
     list.push_back(makeCar(s.id, {x, 0.2f, -250}));
     x += 50;
   }
@@ -198,7 +198,7 @@ TEST_F(CarTest, EachShopCarReachesOneHundredInItsTimeAndTopsOutAtItsTopSpeed) {
       if (reached[i] < 0 && list[i]->speed() >= 100) reached[i] = static_cast<float>(step) * 0.02f;
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const CarSpec& s = carSpecs()[i];
+    const CarStats& s = carSpecs()[i];
     EXPECT_NEAR(reached[i], s.zeroTo100, s.zeroTo100 * 0.15f) << s.name << " 0–100 km/h";
     EXPECT_EQ(list[i]->getComponent<Rigidbody>()->mass, s.mass) << s.name;
   }

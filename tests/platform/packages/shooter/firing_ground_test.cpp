@@ -50,7 +50,7 @@ class FiringGroundTest : public ShooterTest {
 
 TEST_F(FiringGroundTest, ThePlayerCarriesTheSixWeaponsAndHitsATarget) {
   ASSERT_EQ(weapons->weaponCount(), 6);
-  EXPECT_EQ(weapons->weapon(6)->spec.name, "Sniper Rifle");
+  EXPECT_EQ(weapons->weapon(6)->stats.name, "Sniper Rifle");
   EXPECT_EQ(weapons->currentEntry(), 1);
   EXPECT_EQ(text("Ammo"), "12 / 48");
   EXPECT_TRUE(walker->isGrounded());

@@ -17,8 +17,8 @@ using precinct_test::ShooterTest;
 
 namespace {
 
-const std::vector<WeaponSpec>& table() {
-  static std::vector<WeaponSpec> t = WeaponTable::load(PRECINCT_CONTENT_DIR "/weapons.yaml");
+const std::vector<WeaponStats>& table() {
+  static std::vector<WeaponStats> t = WeaponTable::load(PRECINCT_CONTENT_DIR "/weapons.yaml");
   return t;
 }
 
@@ -40,7 +40,7 @@ class WeaponTest : public ShooterTest {
   // shots went off or `limit` seconds passed; returns the game times of the shots.
   std::vector<float> fireShots(int shots, float limit) {
     std::vector<float> times;
-    const bool automatic = weapons->current()->spec.automatic;
+    const bool automatic = weapons->current()->stats.automatic;
     for (int f = 0; f < static_cast<int>(limit * 60) && static_cast<int>(times.size()) < shots; ++f) {
       input().fireHold = automatic || f % 2 == 0;
       int before = weapons->shotsFired();
@@ -75,7 +75,7 @@ TEST(WeaponTableTest, SixWeaponsRatedAsTheShopPanelsShowThem) {
     return n;
   };
   for (std::size_t i = 0; i < 6; ++i) {
-    const WeaponSpec& w = table()[i];
+    const WeaponStats& w = table()[i];
     EXPECT_EQ(w.name, names[i]);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(panels[i], m, std::regex("Magazine ([0-9]+)")));
@@ -115,45 +115,45 @@ TEST(WeaponTableTest, BadTablesNameFileLineWeaponAndField) {
 
 TEST_F(WeaponTest, EachWeaponFiresAtItsRateEmptiesItsMagazineAndReloadsInItsTime) {
   for (int entry = 1; entry <= 6; ++entry) {
-    const WeaponSpec& spec = table()[static_cast<std::size_t>(entry - 1)];
-    SCOPED_TRACE(spec.name);
+    const WeaponStats& stats = table()[static_cast<std::size_t>(entry - 1)];
+    SCOPED_TRACE(stats.name);
     arm(entry);
     Weapon& w = *weapons->current();
-    ASSERT_EQ(w.spec.name, spec.name);
-    EXPECT_EQ(w.bulletsLeft, spec.magazine);
-    EXPECT_EQ(w.ammo, spec.reserve);
+    ASSERT_EQ(w.stats.name, stats.name);
+    EXPECT_EQ(w.bulletsLeft, stats.magazine);
+    EXPECT_EQ(w.ammo, stats.reserve);
 
-    std::vector<float> times = fireShots(spec.magazine, spec.magazine * spec.interval + 2);
-    ASSERT_EQ(static_cast<int>(times.size()), spec.magazine);
+    std::vector<float> times = fireShots(stats.magazine, stats.magazine * stats.interval + 2);
+    ASSERT_EQ(static_cast<int>(times.size()), stats.magazine);
     const float frame = 1 / 60.0f + 1e-4f;
     for (std::size_t i = 1; i < times.size(); ++i) {
-      if (spec.automatic) {
+      if (stats.automatic) {
         // Held, an automatic keeps its rate over the magazine, each shot within a frame of its beat.
-        EXPECT_NEAR(times[i] - times[0], static_cast<float>(i) * spec.interval, frame) << "shot " << i;
+        EXPECT_NEAR(times[i] - times[0], static_cast<float>(i) * stats.interval, frame) << "shot " << i;
       } else {
         // Pulled again at once, a single-shot weapon fires no sooner than its interval.
-        EXPECT_GE(times[i] - times[i - 1], spec.interval - 1e-4f);
-        EXPECT_LE(times[i] - times[i - 1], spec.interval + 2 * frame);
+        EXPECT_GE(times[i] - times[i - 1], stats.interval - 1e-4f);
+        EXPECT_LE(times[i] - times[i - 1], stats.interval + 2 * frame);
       }
     }
     EXPECT_EQ(w.bulletsLeft, 0);
-    EXPECT_EQ(w.ammo, spec.reserve);
+    EXPECT_EQ(w.ammo, stats.reserve);
 
     // Empty: the trigger clicks, fires nothing and starts the reload.
-    seconds(spec.interval);
+    seconds(stats.interval);
     int shots = weapons->shotsFired();
     press(&ShooterInput::fireHold);
     EXPECT_EQ(weapons->shotsFired(), shots);
     EXPECT_EQ(weapons->dryFires(), entry);
     ASSERT_TRUE(weapons->isReloading());
-    seconds(spec.reloadTime - 0.05f);
+    seconds(stats.reloadTime - 0.05f);
     EXPECT_TRUE(weapons->isReloading());
     EXPECT_EQ(w.bulletsLeft, 0);
     seconds(0.1f);
     EXPECT_FALSE(weapons->isReloading());
-    int moved = std::min(spec.magazine, spec.reserve);
+    int moved = std::min(stats.magazine, stats.reserve);
     EXPECT_EQ(w.bulletsLeft, moved);
-    EXPECT_EQ(w.ammo, spec.reserve - moved);
+    EXPECT_EQ(w.ammo, stats.reserve - moved);
     // A full magazine does not reload.
     EXPECT_FALSE(weapons->reload());
   }
@@ -214,7 +214,7 @@ TEST_F(WeaponTest, SwitchingHolstersThenDraws) {
 
 TEST_F(WeaponTest, ArmsTheGivenEntryOrFallsBack) {
   weapons->armEntry(6);
-  EXPECT_EQ(weapons->current()->spec.name, "Sniper Rifle");
+  EXPECT_EQ(weapons->current()->stats.name, "Sniper Rifle");
   weapons->armEntry(9);
   EXPECT_EQ(weapons->currentEntry(), 1);
   EXPECT_TRUE(logs.contains("entry 9 is not a carried weapon"));

@@ -1,10 +1,10 @@
-#include "platform/packages/car/car_specs.h"
+#include "platform/packages/car/car_stats.h"
 
 namespace platform::car {
 namespace {
 
 // Health is 100 per armour star; the armoured unit pays for its plates with weight and pickup.
-const CarSpec kSpecs[] = {
+const CarStats kSpecs[] = {
     {"car_1", "Cruiser", 160, 6.0f, 1400, 2, 200},
     {"car_2", "Pursuit Sedan", 190, 5.0f, 1450, 2, 200},
     {"car_3", "Unmarked", 200, 4.6f, 1500, 3, 300},
@@ -14,10 +14,10 @@ const CarSpec kSpecs[] = {
 
 }  // namespace
 
-std::span<const CarSpec> carSpecs() { return kSpecs; }
+std::span<const CarStats> carSpecs() { return kSpecs; }
 
-const CarSpec* findCarSpec(std::string_view id) {
-  for (const CarSpec& s : kSpecs)
+const CarStats* findCarSpec(std::string_view id) {
+  for (const CarStats& s : kSpecs)
     if (id == s.id) return &s;
   return nullptr;
 }

@@ -6,7 +6,7 @@
 
 namespace platform::car {
 
-struct CarSpec {
+struct CarStats {
   const char* id;        // "car_1" … "car_5", as the templates are named
   const char* name;      // as the shop panel shows it
   float topSpeedKmh;     // the panel's top speed
@@ -16,8 +16,8 @@ struct CarSpec {
   float maxHealth;       // what blasts and rams wear down
 };
 
-std::span<const CarSpec> carSpecs();
-// The spec with this id, or null.
-const CarSpec* findCarSpec(std::string_view id);
+std::span<const CarStats> carSpecs();
+// The stats with this id, or null.
+const CarStats* findCarSpec(std::string_view id);
 
 }  // namespace platform::car

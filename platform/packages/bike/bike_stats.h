@@ -6,7 +6,7 @@
 
 namespace platform::bike {
 
-struct BikeSpec {
+struct BikeStats {
   const char* id;        // "bike_1" … "bike_5", as the templates are named
   const char* name;      // as the shop panel shows it
   float topSpeedKmh;     // the panel's top speed
@@ -16,8 +16,8 @@ struct BikeSpec {
   float wheelieAngle;    // degrees the nose comes up on a full-throttle launch
 };
 
-std::span<const BikeSpec> bikeSpecs();
-// The spec with this id, or null.
-const BikeSpec* findBikeSpec(std::string_view id);
+std::span<const BikeStats> bikeSpecs();
+// The stats with this id, or null.
+const BikeStats* findBikeSpec(std::string_view id);
 
 }  // namespace platform::bike

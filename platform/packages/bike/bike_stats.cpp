@@ -1,10 +1,10 @@
-#include "platform/packages/bike/bike_specs.h"
+#include "platform/packages/bike/bike_stats.h"
 
 namespace platform::bike {
 namespace {
 
 // More stars, a quicker 0–100; the light trail bike and the big cruiser lift the most.
-const BikeSpec kSpecs[] = {
+const BikeStats kSpecs[] = {
     {"bike_1", "Patrol 250", 120, 2, 7.0f, 260, 8},
     {"bike_2", "Interceptor 500", 150, 3, 5.2f, 270, 10},
     {"bike_3", "Night Rider", 170, 3, 4.8f, 290, 10},
@@ -14,10 +14,10 @@ const BikeSpec kSpecs[] = {
 
 }  // namespace
 
-std::span<const BikeSpec> bikeSpecs() { return kSpecs; }
+std::span<const BikeStats> bikeSpecs() { return kSpecs; }
 
-const BikeSpec* findBikeSpec(std::string_view id) {
-  for (const BikeSpec& s : kSpecs)
+const BikeStats* findBikeSpec(std::string_view id) {
+  for (const BikeStats& s : kSpecs)
     if (id == s.id) return &s;
   return nullptr;
 }
