@@ -139,7 +139,7 @@ constexpr int kMaxTemplateDepth = 16;
 
 // A template read once in a file, then copied for each further use.
 struct ReadTemplate {
-  ObjectSpec spec;
+  ObjectSpec tree;
   std::size_t objects = 0;  // its root and everything under it
   bool ok = false;
 };
@@ -178,7 +178,7 @@ bool parseTemplateBase(const std::string& name, const YAML::Node& where, const s
       tooManyObjects(at(file, where), path, r, x);
       return false;
     }
-    out = ObjectSpec(it->second.spec);  // `out` is empty: its fields are copied, never assigned
+    out = ObjectSpec(it->second.tree);  // `out` is empty: its fields are copied, never assigned
     return true;
   }
   if (x.templateDepth >= kMaxTemplateDepth) {

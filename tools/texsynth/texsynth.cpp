@@ -422,8 +422,8 @@ const TextureSpec* findTexture(std::string_view name) {
 }
 
 Picture paint(std::string_view name) {
-  const TextureSpec* spec = findTexture(name);
-  return spec ? paintNamed(name, spec->size) : Picture{};
+  const TextureSpec* texture = findTexture(name);
+  return texture ? paintNamed(name, texture->size) : Picture{};
 }
 
 bool writePng(const std::string& file, const Picture& picture) {
