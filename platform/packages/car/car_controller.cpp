@@ -18,6 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/vehicle_ground_raycaster.h"
 
 namespace platform::car {
 namespace {
@@ -25,38 +26,6 @@ namespace {
 constexpr float kKmh = 3.6f;
 constexpr int kGears = 5;
 constexpr float kIdleRpm = 800, kRedLineRpm = 7000;
-
-// The wheels' rays: everything solid on the ground mask except the car itself.
-class GroundRaycaster final : public btVehicleRaycaster {
- public:
-  GroundRaycaster(const btCollisionObject* self, int mask) : self_(self), mask_(static_cast<uint32_t>(mask)) {}
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-      Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
-      const btCollisionObject* self = nullptr;
-      uint32_t mask = ~0u;
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (obj == self || (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-        auto* o = static_cast<const PhysicsObject*>(obj->getUserPointer());
-        if (o && (o->layer < 0 || o->layer > 31 || !(mask & (1u << o->layer)))) return false;
-        return true;
-      }
-    } cb(from, to);
-    cb.self = self_;
-    cb.mask = mask_;
-    PhysicsWorld::current().bullet().rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
-  }
-
- private:
-  const btCollisionObject* self_;
-  uint32_t mask_;
-};
 
 float towards(float current, float target, float maxDelta) {
   if (std::abs(target - current) <= maxDelta) return target;
@@ -200,7 +169,7 @@ void CarController::build(btRigidBody* chassis) {
   tuning.m_maxSuspensionTravelCm = suspensionTravel * 100;
   tuning.m_frictionSlip = grip;
   tuning.m_maxSuspensionForce = maxSuspensionForce;
-  raycaster_ = std::make_unique<GroundRaycaster>(chassis, groundMask);
+  raycaster_ = std::make_unique<VehicleGroundRaycaster>(chassis, groundMask);
   vehicle_ = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster_.get());
   vehicle_->setCoordinateSystem(0, 1, 2);
   for (const Wheel& w : wheelInfo_) {
