@@ -58,6 +58,10 @@ void Engine::removeSystem(System* system) {
   std::erase_if(systems_, [system](auto& p) { return p.second == system; });
 }
 
+bool Engine::hasSystem(const System* system) const {
+  return std::any_of(systems_.begin(), systems_.end(), [system](auto& p) { return p.second == system; });
+}
+
 template <class F>
 void Engine::forSystems(F&& f) {
   auto copy = systems_;

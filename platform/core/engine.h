@@ -69,6 +69,7 @@ class Engine {
   // Systems run in ascending order within each phase.
   void addSystem(System* system, int order = 0);
   void removeSystem(System* system);
+  bool hasSystem(const System* system) const;
   // Tells the systems that an object's layer changed (GameObject::setLayer calls it).
   void layerChanged(GameObject& object);
 
