@@ -631,10 +631,10 @@ std::size_t countObjects(const ObjectSpec& s) {
   return n;
 }
 
-// Reading and checking the file is this share of the work of a scene's load; building its
-// objects is the rest. Measured on the city (bench/scene_load_bench): parsing costs about as
-// much as building a third of the objects.
-constexpr float kParseShare = 0.25f;
+// Reading and checking the file (templates expanded) is this share of the work before a scene
+// can be committed; building its objects is the rest. Measured on the city by
+// bench/scene_load_bench (release): 29 ms to read and check, 7 ms more to build 2 158 objects.
+constexpr float kParseShare = 0.8f;
 // The objects one step builds: a tenth of the scene, and no fewer than this many, so a big scene
 // shows ten steps of progress and a small one loads in a step or two.
 constexpr std::size_t kSlices = 10;
