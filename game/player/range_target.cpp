@@ -57,7 +57,6 @@ void RangeTarget::describe(Describe<RangeTarget>& d) {
       .field("upAngle", &RangeTarget::upAngle)
       .field("downAngle", &RangeTarget::downAngle)
       .field("startUp", &RangeTarget::startUp)
-      .field("lane", &RangeTarget::lane)
       .field("standing", &RangeTarget::standing)
       .field("knockdowns", &RangeTarget::knockdowns)
       .method("Damage", &RangeTarget::Damage)
