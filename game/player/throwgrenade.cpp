@@ -15,6 +15,11 @@ using namespace platform;
 
 void throwgrenade::awake() { myanimation = getComponent<Animation>(); }
 
+// The hand was put away the moment its last throw ended; it comes out at rest.
+void throwgrenade::onEnable() {
+  if (myanimation) myanimation->stop();
+}
+
 void throwgrenade::throwstuff() {
   if (!player) player = GameObject::find("playerController");
   if (!inventory && player) inventory = player->getComponent<weaponselector>();

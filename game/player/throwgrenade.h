@@ -40,6 +40,7 @@ class throwgrenade final : public platform::Behaviour {
 
   void throwstuff();
   void awake() override;
+  void onEnable() override;
   static void describe(platform::Describe<throwgrenade>& d);
 
  private:
