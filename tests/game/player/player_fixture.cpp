@@ -6,6 +6,7 @@
 #include "game/player/module.h"
 #include "platform/anim/module.h"
 #include "platform/audio/module.h"
+#include "platform/input/module.h"
 #include "platform/core/assets.h"
 #include "platform/core/transform.h"
 #include "platform/packages/tactical/module.h"
@@ -50,6 +51,7 @@ void PlayerTest::SetUp() {
   render::registerModule();
   ui::registerModule();
   tactical::registerModule();
+  input::registerModule();
   game::npc::registerModule();
   game::player::registerModule();
   AnimationSystem::reset();
