@@ -3,7 +3,8 @@
 // blast) strikes it, and tells its lane. A moving target slides between its start and `travel`
 // (an offset in its parent's space) while it stands.
 //
-// Scene data (on the target's hinge object; its collider is on it or a child):
+// Scene data (on the target's hinge object, with a kinematic Rigidbody so its collider follows it
+// as it falls and slides; the collider is on it or a child):
 //   - type: RangeTarget
 //     travel: [0, 0, 0]        # zero: a pop-up target that stays put
 //     travelSpeed: 2           # metres a second
