@@ -21,6 +21,8 @@
 #include "game/player/raycastfire.h"
 #include "game/player/rocket.h"
 #include "game/player/rpg.h"
+#include "game/player/set_guns.h"
+#include "game/player/set_weapon.h"
 #include "game/player/shell.h"
 #include "game/player/shotgun.h"
 #include "game/player/throwgrenade.h"
@@ -63,6 +65,8 @@ void registerModule() {
   registerType<RangeLane>("RangeLane");
   registerType<ExplosiveBarrel>("ExplosiveBarrel");
   registerType<FiringRange>("FiringRange");
+  registerType<SetGuns>("SetGuns");
+  registerType<SetWeapon>("SetWeapon");
   // The holster toggle: bound to H and the gamepad's Y in the binding table.
   platform::ControlNames::declare(platform::ControlKind::Button, "Inventory");
 }
