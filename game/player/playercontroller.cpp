@@ -44,6 +44,11 @@ void playercontroller::awake() {
   inventory = getComponent<weaponselector>();
 }
 
+// The reference frame lives at the scene's root, so it goes with the character by hand.
+void playercontroller::onDestroy() {
+  if (reference) destroy(&reference->gameObject());
+}
+
 void playercontroller::start() {
   speed = normalspeed;
   cameranextposition = camerahighposition;

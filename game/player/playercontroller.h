@@ -137,6 +137,7 @@ class playercontroller final : public platform::Behaviour {
   void awake() override;
   void start() override;
   void update() override;
+  void onDestroy() override;
   static void describe(platform::Describe<playercontroller>& d);
 
  private:
