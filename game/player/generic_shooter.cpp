@@ -69,6 +69,14 @@ void genericShooter::start() {
 
 void genericShooter::doNormal() { onstart(); }
 
+// Put away mid-reload, the weapon's reload stops with it (and starts over when it is shown), so
+// it lets go of the holster and the ladder; held, they would stay blocked for as long as it is away.
+void genericShooter::onDisable() {
+  if (!isreloading) return;
+  if (inventory) inventory->canswitch = true;
+  if (playercontrol) playercontrol->canclimb = true;
+}
+
 void genericShooter::doRetract() { playClip(hideAnim); }
 
 void genericShooter::onstart() {

@@ -122,6 +122,7 @@ class genericShooter : public platform::Behaviour {
   void awake() override;
   void start() override;
   void update() override;
+  void onDisable() override;
   static void describe(platform::Describe<genericShooter>& d);
 
  protected:

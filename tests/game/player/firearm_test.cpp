@@ -171,6 +171,10 @@ TEST_F(FirearmTest, HiddenMidReloadRestartsTheWholeReload) {
   seconds(0.6f);
   EXPECT_EQ(pistol->currentammo, 3);
   EXPECT_TRUE(pistol->isreloading) << "left as it was when hidden";
+  EXPECT_TRUE(inventory->canswitch) << "the holster is not held back by a reload that stopped";
+  press("Inventory");
+  EXPECT_TRUE(inventory->inventoryOn);
+  press("Inventory");
   for (int i = 0; i < 5; ++i) {
     inventory->NextWeapons();
     seconds(0.55f);
