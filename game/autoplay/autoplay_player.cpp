@@ -147,7 +147,9 @@ void AutoplayPlayer::inLevel() {
     outcome_ = Outcome::Lost;
   }
   if (outcome_ != Outcome::Playing) {
-    endedAt_ = platform::Time::unscaledTime();
+    if (endedAt_ < 0) endedAt_ = platform::Time::unscaledTime();
+    // Back to the main menu from the panel, as a player who is done.
+    if (platform::Time::unscaledTime() >= nextTapAt_ && tap("MainMenu")) return;
     setDoing(fmt::format("the level is {}", toString(outcome_)));
     return;
   }
@@ -182,8 +184,11 @@ void AutoplayPlayer::poll() {
     tapDown_ = false;
     return;
   }
-  if (outcome_ != Outcome::Playing) return;
   const int scene = platform::SceneManager::activeSceneIndex();
+  if (outcome_ != Outcome::Playing && scene != kGameplay) {
+    setDoing(fmt::format("done: the level was {}", toString(outcome_)));
+    return;
+  }
   if (scene == kGameplay) {
     inLevel();
     return;

@@ -4,6 +4,7 @@
 
 #include "fmt/format.h"
 #include "game/mission/level_manager.h"
+#include "game/state/level_data.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -26,6 +27,7 @@ using platform::vec3;
 constexpr int kPlayerLayers = (1 << 11) | (1 << 20);
 constexpr float kEngageDistance = 14;  // close enough to stop and shoot
 constexpr float kLoseDistance = 8;     // how close it walks up to the enemies when losing
+constexpr float kAimDistance = 22;    // beyond this it aims down the sights
 
 float wrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -152,7 +154,15 @@ std::string OnFootPilot::drive(LevelManager& level) {
     return "reload";
   }
 
-  if (!visible || distance > kEngageDistance) {
+  // A marksman's post is held: from there every enemy in sight is in range.
+  const bool atPost = level.level() && level.level()->isSniper;
+  if (atPost && !visible) {
+    // Nobody in sight from the post: look round for them rather than walk off the roof.
+    turn(wrapDegrees(yawTowards(eye, aim) - walker->yaw()) * 0.2f, -walker->pitch() * 0.2f);
+    triggerDown_ = false;
+    return fmt::format("scan from the post for {} ({:.0f} m)", who, distance);
+  }
+  if (!visible || (distance > kEngageDistance && !atPost)) {
     if (now - lastHeadway_ > 1.5) {
       sidestepUntil_ = now + 0.6;
       lastHeadway_ = now;
@@ -164,6 +174,8 @@ std::string OnFootPilot::drive(LevelManager& level) {
   }
 
   turn(yawError, pitchError);
+  // Far shots go through the sights (the scope of the rifle in a sniper level).
+  if (distance > kAimDistance || (weapon && weapon->stats.scope)) Input::setButton("Zoom", true, InputSource::Code);
   const bool onTarget = std::abs(yawError) < kFireTolerance && std::abs(pitchError) < kFireTolerance;
   if (onTarget) {
     // Automatic weapons fire while held; the others need a fresh press for every shot.
