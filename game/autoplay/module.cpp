@@ -1,6 +1,7 @@
 #include "game/autoplay/module.h"
 
 #include "game/autoplay/autoplay_player.h"
+#include "game/autoplay/monkey_input.h"
 #include "platform/app/scenario.h"
 #include "platform/core/engine.h"
 
@@ -37,8 +38,25 @@ void registerModule() {
     AutoplayPlayer* b = AutoplayPlayer::current();
     return Value::of(b ? b->doing() : std::string());
   });
-  // The bot goes with the engine (a scenario's restart is a new process).
-  platform::Engine::onReset([] { AutoplayPlayer::stop(); });
+  scenario::addCommand("monkey", "monkey SEED | monkey stop", [](scenario::Context&, const scenario::Args& a) {
+    if (a.size() == 1 && a[0] == "stop") {
+      MonkeyInput::stop();
+      return;
+    }
+    uint64_t seed = 0;
+    try {
+      if (a.size() != 1) throw std::invalid_argument("arguments");
+      seed = std::stoull(a[0]);
+    } catch (const std::exception&) {
+      throw scenario::ScriptError("usage: monkey SEED | monkey stop (SEED a whole number)");
+    }
+    MonkeyInput::start(seed);
+  });
+  // The bots go with the engine (a scenario's restart is a new process).
+  platform::Engine::onReset([] {
+    AutoplayPlayer::stop();
+    MonkeyInput::stop();
+  });
 }
 
 }  // namespace game::autoplay
