@@ -1,0 +1,182 @@
+// The shipped gameplay scene through every module the game runs: each route of the level screen
+// ends in a level of the scene that can be played — a LevelData with its modes, a spawn point on
+// the walkable ground and enemies standing on the navmesh — and the interface the level controller
+// drives is there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/precinct/modules.h"
+#include "game/frontend/level_select/levels_handler.h"
+#include "game/state/chapter_script.h"
+#include "game/state/level_data.h"
+#include "platform/app/game_process.h"
+#include "platform/app/scenario_runner.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/packages/npc/npc_brain.h"
+#include "platform/packages/shooter/shooter_player.h"
+#include "platform/physics/physics.h"
+
+namespace game::testing {
+namespace {
+
+using platform::GameObject;
+using platform::Transform;
+using platform::vec3;
+namespace fs = std::filesystem;
+
+constexpr int kGameplayScene = 6;
+
+class GameplayScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::log::setEcho(false);
+    precinct::registerModules();
+    platform::scenario::registerCoreCommands();
+    dir = fs::temp_directory_path() / ("precinct-gameplay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    platform::ProcessOptions o;
+    o.contentDir = PRECINCT_CONTENT_DIR;
+    o.dataDir = (dir / "data").string();
+    o.settingsFile = (dir / "settings.yaml").string();
+    process = new platform::GameProcess(o);
+    process->start();
+    runner = new platform::scenario::Runner(*process);
+    // Straight into the scene, as the routes do, and one frame for the navmesh and the starts.
+    ASSERT_EQ(runner->runText("fresh\nboot " + std::to_string(kGameplayScene) + "\nrun 2 frames\nexpect scene.index == " + std::to_string(kGameplayScene) + "\n", "gameplay.scenario"), 0);
+  }
+  static void TearDownTestSuite() {
+    delete runner;
+    if (process) process->stop();
+    delete process;
+    fs::remove_all(dir);
+  }
+
+  // Hidden objects too: the panels and rigs wait hidden until the level controller shows them.
+  static GameObject* find(const std::string& path) {
+    GameObject* found = nullptr;
+    platform::detail::forEachObject(true, [&](GameObject& o) {
+      if (o.path() == path) found = &o;
+      return found == nullptr;
+    });
+    return found;
+  }
+
+  static fs::path dir;
+  static platform::GameProcess* process;
+  static platform::scenario::Runner* runner;
+};
+fs::path GameplayScene::dir;
+platform::GameProcess* GameplayScene::process = nullptr;
+platform::scenario::Runner* GameplayScene::runner = nullptr;
+
+// Ground under a node: the first solid face a ray straight down meets, and the navmesh there.
+struct Ground {
+  bool solid = false, walkable = false;
+  float drop = 0;      // from the node down to the face
+  float offMesh = 0;   // from the node's foot point to the nearest navmesh point
+};
+Ground groundUnder(const Transform& node) {
+  Ground g;
+  vec3 p = node.position();
+  platform::RaycastHit hit;
+  int solid = platform::Physics::getMask({"Default"});
+  if (platform::Physics::raycast(p + vec3(0, 1.0f, 0), {0, -1, 0}, hit, 6, solid, platform::QueryTriggerInteraction::Ignore)) {
+    g.solid = true;
+    g.drop = p.y - hit.point.y;
+  }
+  platform::NavMeshHit nav;
+  if (platform::NavMesh::samplePosition(p, nav, 2)) {
+    g.walkable = true;
+    g.offMesh = nav.distance;
+  }
+  return g;
+}
+
+TEST_F(GameplayScene, LoadsAsBuildIndexSixWithoutAProblem) {
+  EXPECT_EQ(platform::SceneManager::activeSceneIndex(), kGameplayScene);
+  EXPECT_NE(find("/Chapters"), nullptr);
+}
+
+// Every chapter the level screen offers, and each level it routes into the scene so far.
+TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
+  struct Route {
+    int chapter, level;
+    bool sniper, openEnded;
+  };
+  const Route routes[] = {{0, 1, false, false}, {1, 1, false, false}, {2, 1, true, false}, {3, 1, false, true},
+                          {3, 2, false, true},  {4, 1, false, false}, {5, 1, false, false}, {6, 1, false, false}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE("chapter " + std::to_string(r.chapter) + ", level " + std::to_string(r.level));
+    EXPECT_NE(LevelsHandler::RouteFor(r.chapter, r.level), -1) << "the level screen leads here";
+    GameObject* chapterObject = find("/Chapters/Chapter" + std::to_string(r.chapter));
+    ASSERT_NE(chapterObject, nullptr);
+    auto* chapter = chapterObject->getComponent<ChapterScript>();
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_EQ(chapter->isFreeMode, r.chapter == 3);
+    ASSERT_GE(chapter->levelArray.size(), static_cast<std::size_t>(r.level));
+    GameObject* levelObject = chapter->levelArray[r.level - 1].get();
+    ASSERT_NE(levelObject, nullptr);
+    auto* level = levelObject->getComponent<LevelData>();
+    ASSERT_NE(level, nullptr) << levelObject->path();
+
+    EXPECT_FALSE(level->playerType.empty());
+    EXPECT_FALSE(level->ObjectiveString.empty());
+    EXPECT_GE(level->Objective, 1);
+    EXPECT_EQ(level->isSniper, r.sniper);
+    EXPECT_EQ(level->isUnlimitedKills, r.openEnded);
+    ASSERT_TRUE(level->SpawnPoint);
+    Ground spawn = groundUnder(*level->SpawnPoint);
+    EXPECT_TRUE(spawn.solid) << "spawn point over nothing";
+    EXPECT_NEAR(spawn.drop, 0, 0.05f) << "the spawn point stands on the ground";
+    EXPECT_TRUE(spawn.walkable && spawn.offMesh < 0.5f) << "the spawn point is on the walkers' navmesh";
+    if (r.sniper) {
+      ASSERT_TRUE(level->sniperTransform);
+      Ground roof = groundUnder(*level->sniperTransform);
+      EXPECT_TRUE(roof.solid);
+      EXPECT_LT(roof.drop, 1.0f) << "the sniper stands on a roof";
+      EXPECT_GT(level->sniperTransform->position().y, 5.0f);
+    }
+
+    // The enemies wait hidden until the player is placed; each stands on the navmesh. A
+    // kill-count level needs exactly as many as it counts.
+    ASSERT_TRUE(level->AIEnemies);
+    EXPECT_FALSE(level->AIEnemies->activeSelf());
+    int gunmen = 0;
+    for (Transform* child : level->AIEnemies->transform().children()) {
+      if (!child->gameObject().getComponent<platform::NPCBrain>()) continue;
+      ++gunmen;
+      SCOPED_TRACE(child->gameObject().path());
+      platform::NavMeshHit nav;
+      ASSERT_TRUE(platform::NavMesh::samplePosition(child->position(), nav, 2));
+      EXPECT_LT(nav.distance, 0.5f);
+    }
+    if (!r.openEnded) {
+      EXPECT_EQ(gunmen, level->kills);
+      EXPECT_EQ(level->Objective, level->kills);
+    }
+  }
+}
+
+TEST_F(GameplayScene, TheInterfaceTheLevelControllerDrivesIsThere) {
+  for (const char* path : {"/Canvas/ObjectiveDialog", "/Canvas/ObjectiveDialog/Panel/Text", "/Canvas/ObjectiveDialog/Panel/OK",
+                           "/Canvas/LevelComplete", "/Canvas/LevelFailed", "/Canvas/PausePanel/Panel/GiveUp",
+                           "/Canvas/LoadingScreen/Bar", "/Canvas/AdCountdown", "/Canvas/HUD/Counter/Count",
+                           "/Canvas/HUD/MapFrame/Map", "/Canvas/FpsControls/Joystick", "/Canvas/FpsControls/Fire",
+                           "/Cars/CarSlot", "/Bikes/Bike5", "/Companion/BigCat", "/RFPS/Player"}) {
+    EXPECT_NE(find(path), nullptr) << path;
+  }
+  GameObject* player = find("/RFPS/Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->tag(), "Player");
+  EXPECT_NE(player->getComponent<platform::ShooterPlayer>(), nullptr);
+}
+
+}  // namespace
+}  // namespace game::testing
