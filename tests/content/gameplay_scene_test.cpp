@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,8 +50,19 @@ class GameplayScene : public ::testing::Test {
     process = new platform::GameProcess(o);
     process->start();
     runner = new platform::scenario::Runner(*process);
-    // Straight into the scene, as the routes do, and one frame for the navmesh and the starts.
-    ASSERT_EQ(runner->runText("fresh\nboot " + std::to_string(kGameplayScene) + "\nrun 2 frames\nexpect scene.index == " + std::to_string(kGameplayScene) + "\n", "gameplay.scenario"), 0);
+    // Straight into the scene, as the routes do, and a frame for the navmesh and the starts:
+    // once baking the navmesh, once more from its cache (the figures are printed, not tested).
+    std::string load = "boot " + std::to_string(kGameplayScene) + "\nrun 1 frames\nexpect scene.index == " +
+                       std::to_string(kGameplayScene) + "\n";
+    double firstMs = timed([&] { ASSERT_EQ(runner->runText(load, "gameplay.scenario"), 0); });
+    double cachedMs = timed([&] { ASSERT_EQ(runner->runText(load, "gameplay.scenario"), 0); });
+    std::printf("gameplay scene: first load with the navmesh bake %.0f ms, from the cache %.0f ms\n", firstMs, cachedMs);
+  }
+  template <class F>
+  static double timed(F f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
   static void TearDownTestSuite() {
     delete runner;
