@@ -152,6 +152,7 @@ struct Expansion {
   std::map<std::string, ReadTemplate> templates;
   std::vector<std::string> reading;  // templates being read, outermost first
   std::vector<std::string> including;  // files being included, outermost first
+  std::vector<std::string> included;   // every file read through an include
   bool stopped = false;  // a bound was crossed and reported: read no further
 };
 
@@ -397,17 +398,20 @@ void parseInclude(const YAML::Node& n, const std::string& file, const std::strin
         r.add(at(target, it->first), parentPath, "", it->first.Scalar(), "unknown top-level key (an included file has 'objects:')");
   } else if (root.IsMap()) {
     ObjectSpec one;
+    x.included.push_back(target);
     x.including.push_back(target);
     if (parseObject(root, target, parentPath, one, r, x)) out.push_back(std::move(one));
     x.including.pop_back();
     return;
   } else if (root.IsNull()) {
+    x.included.push_back(target);
     return;  // an empty file adds nothing
   }
   if (!list.IsSequence()) {
     r.add(at(target, list), parentPath, "", "", "expected a list of objects, found " + detail::describeNode(list));
     return;
   }
+  x.included.push_back(target);
   x.including.push_back(target);
   parseObjectList(list, target, parentPath, out, r, x);
   x.including.pop_back();
@@ -645,9 +649,17 @@ class Builder final : public LoadContext {
 };
 
 // Top level: `objects: [...]` or one object.
-std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string& file, Reporter& r) {
+std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string& file, Reporter& r,
+                                      std::vector<std::string>* included = nullptr) {
   std::vector<ObjectSpec> out;
   Expansion x;
+  struct Report {
+    Expansion& x;
+    std::vector<std::string>* to;
+    ~Report() {
+      if (to) to->insert(to->end(), x.included.begin(), x.included.end());
+    }
+  } report{x, included};
   YAML::Node list;
   if (root.IsMap() && root["objects"]) {
     list = root["objects"];
@@ -781,13 +793,13 @@ GameObject* instantiateTemplate(const Template& tpl, Transform* parent) {
   return o;
 }
 
-std::vector<Diagnostic> checkFile(const std::string& file) {
+std::vector<Diagnostic> checkFile(const std::string& file, std::vector<std::string>* included) {
   Reporter r;
   std::string text = readFile(file, r);
   if (!r.list.empty()) return r.list;
   YAML::Node root = parseYaml(text, file, r);
   if (!r.list.empty()) return r.list;
-  auto descs = parseDocument(root, file, r);
+  auto descs = parseDocument(root, file, r, included);
   if (!r.list.empty()) return r.list;
   { auto staged = stage(descs, r); }  // built and thrown away: only the problems matter
   return r.list;
