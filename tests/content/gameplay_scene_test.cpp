@@ -13,7 +13,9 @@
 
 #include "apps/precinct/modules.h"
 #include "game/frontend/level_select/levels_handler.h"
+#include "game/mission/level_manager.h"
 #include "game/state/chapter_script.h"
+#include "game/state/game_manager.h"
 #include "game/state/level_data.h"
 #include "platform/app/game_process.h"
 #include "platform/app/scenario_runner.h"
@@ -50,6 +52,11 @@ class GameplayScene : public ::testing::Test {
     process = new platform::GameProcess(o);
     process->start();
     runner = new platform::scenario::Runner(*process);
+    // As the routes leave it: chapter 0, level 1, with the fifth bike and car chosen.
+    GameManager::currentChapter = 0;
+    GameManager::Instance().CurrentLevel = 1;
+    GameManager::Instance().CurrentBike = 5;
+    GameManager::Instance().CurrentCar = 5;
     // Straight into the scene, as the routes do, and a frame for the navmesh and the starts:
     // once baking the navmesh, once more from its cache (the figures are printed, not tested).
     std::string load = "boot " + std::to_string(kGameplayScene) + "\nrun 1 frames\nexpect scene.index == " +
@@ -157,10 +164,10 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
       EXPECT_GT(level->sniperTransform->position().y, 5.0f);
     }
 
-    // The enemies wait hidden until the player is placed; each stands on the navmesh. A
-    // kill-count level needs exactly as many as it counts.
+    // The enemies wait hidden until the player is placed in their level (here chapter 0's
+    // first); each stands on the navmesh. A kill-count level needs exactly as many as it counts.
     ASSERT_TRUE(level->AIEnemies);
-    EXPECT_FALSE(level->AIEnemies->activeSelf());
+    EXPECT_EQ(level->AIEnemies->activeSelf(), r.chapter == 0 && r.level == 1);
     int gunmen = 0;
     for (Transform* child : level->AIEnemies->transform().children()) {
       if (!child->gameObject().getComponent<platform::NPCBrain>()) continue;
@@ -182,13 +189,54 @@ TEST_F(GameplayScene, TheInterfaceTheLevelControllerDrivesIsThere) {
                            "/Canvas/LevelComplete", "/Canvas/LevelFailed", "/Canvas/PausePanel/Panel/GiveUp",
                            "/Canvas/LoadingScreen/Bar", "/Canvas/AdCountdown", "/Canvas/HUD/Counter/Count",
                            "/Canvas/HUD/MapFrame/Map", "/Canvas/FpsControls/Joystick", "/Canvas/FpsControls/Fire",
-                           "/Cars/CarSlot", "/Bikes/Bike5", "/Companion/BigCat", "/RFPS/Player"}) {
+                           "/Cars/CarSlot", "/Companion/BigCat", "/RFPS/Player"}) {
     EXPECT_NE(find(path), nullptr) << path;
   }
+  // The level controller kept the chosen bike and put the chosen car in the slot in use.
+  EXPECT_NE(find("/Bikes/Bike5"), nullptr);
+  EXPECT_EQ(find("/Bikes/Bike1"), nullptr);
+  auto* manager = find("/LevelManager")->getComponent<LevelManager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->cars.size(), 6u);
+  EXPECT_EQ(manager->cars[0].get(), find("/Cars/Car5"));
+  EXPECT_EQ(manager->chapters.size(), 7u);
   GameObject* player = find("/RFPS/Player");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->tag(), "Player");
   EXPECT_NE(player->getComponent<platform::ShooterPlayer>(), nullptr);
+}
+
+// A level as a player meets it, through the scene's own controls: the objective types out and
+// OK comes up, OK starts play, and the pause panel's Give up loses the level to the failed panel.
+// The zombie mode, open-ended (only a death or Give up ends it); the other levels differ only in
+// the data the test above checks.
+TEST_F(GameplayScene, ALevelOpensOnItsObjectiveAndCanBeGivenUp) {
+  const std::pair<int, int> routes[] = {{3, 2}};
+  for (auto [chapter, level] : routes) {
+    SCOPED_TRACE("chapter " + std::to_string(chapter) + ", level " + std::to_string(level));
+    GameManager::currentChapter = chapter;
+    GameManager::Instance().CurrentLevel = level;
+    EXPECT_EQ(runner->runText(R"(boot 6
+run 1 frames
+expect "@objective_dialog.active" == true
+expect "@objective_ok.active" == false
+until "@objective_ok.active" == true within 12s
+click /Canvas/ObjectiveDialog/Panel/OK
+expect time.scale == 1
+expect "@objective_dialog.active" == false
+run 1s
+click /Canvas/HUD/Pause
+expect "@pause_panel.active" == true
+expect time.scale == 0
+click /Canvas/PausePanel/Panel/GiveUp
+expect "@pause_panel.active" == false
+until "@level_failed.active" == true within 5s
+)", "give_up.scenario"), 0);
+    auto* manager = find("/LevelManager")->getComponent<LevelManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->level(), nullptr);
+    EXPECT_EQ(&manager->level()->gameObject(), find("/Chapters/Chapter" + std::to_string(chapter) + "/Level" + std::to_string(level)));
+  }
 }
 
 }  // namespace
