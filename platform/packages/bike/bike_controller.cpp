@@ -13,6 +13,7 @@
 #include "platform/packages/bike/bike_camera.h"
 #include "platform/packages/bike/bike_stats.h"
 #include "platform/packages/bike/bike_system.h"
+#include "platform/packages/roads/traffic.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
 #include "platform/physics/bullet_convert.h"
@@ -155,6 +156,7 @@ void BikeController::awake() {
   for (Wheel& w : wheelInfo_)
     if (w.node) w.restNodeLocal = w.node->localPosition();
   BikeSystem::add(this);
+  roads::Traffic::add(body_.get());
 }
 
 void BikeController::makeLeanBody() {
@@ -189,6 +191,7 @@ void BikeController::onDisable() {
 
 void BikeController::onDestroy() {
   BikeSystem::remove(this);
+  roads::Traffic::remove(body_.get());
   teardown();
 }
 

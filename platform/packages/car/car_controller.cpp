@@ -12,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/packages/car/car_stats.h"
 #include "platform/packages/car/car_system.h"
+#include "platform/packages/roads/traffic.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
 #include "platform/physics/bullet_convert.h"
@@ -141,10 +142,12 @@ void CarController::awake() {
   if (frontZ > -1e8f && rearZ < 1e8f) wheelBase_ = std::max(1.0f, frontZ - rearZ);
   rearGrip_ = grip;
   CarSystem::add(this);
+  roads::Traffic::add(body_.get());
 }
 
 void CarController::onDestroy() {
   CarSystem::remove(this);
+  roads::Traffic::remove(body_.get());
   teardown();
 }
 
