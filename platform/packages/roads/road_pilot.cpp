@@ -216,7 +216,7 @@ void RoadPilot::extend(const RoadGraph& g, float horizon) {
   }
 }
 
-float RoadPilot::speedAhead(const RoadGraph& g, const PilotSettings& s) const {
+float RoadPilot::speedAhead(const RoadGraph& g, const vec3& heading, const PilotSettings& s) const {
   float cruise = s.cruiseKmh;
   float horizon = (cruise / 3.6f) * (cruise / 3.6f) / (2 * s.planBraking) + 10;
   float kmh = cruise;
@@ -233,6 +233,14 @@ float RoadPilot::speedAhead(const RoadGraph& g, const PilotSettings& s) const {
     float corner = math::lerp(limit, std::min(s.cornerKmh, limit), turn / 90);
     // A vehicle starts its turn about half its look-ahead before the corner.
     kmh = std::min(kmh, approachSpeed(corner, ahead - s.lookAhead * 0.5f, s.planBraking));
+  }
+  // Still turning out of a corner: no faster than through it until the vehicle is round.
+  if (static_cast<std::size_t>(seg_) + 1 < line_.size()) {
+    vec3 along = flat(line_[static_cast<std::size_t>(seg_) + 1] - line_[static_cast<std::size_t>(seg_)]), h = flat(heading);
+    if (glm::length(along) > 1e-3f && glm::length(h) > 1e-3f) {
+      float off = std::acos(std::clamp(glm::dot(glm::normalize(along), glm::normalize(h)), -1.0f, 1.0f)) * math::kRad2Deg;
+      if (off > 20) kmh = std::min(kmh, std::min(s.cornerKmh, cruise));
+    }
   }
   if (std::isfinite(end_)) {
     float stopAt = end_ - (goal_ == RoadGoal::Chase ? s.stopDistance : 0.5f);
@@ -364,7 +372,7 @@ PilotOrder RoadPilot::think(const RoadGraph& g, const vec3& pos, const vec3& hea
     }
   }
   order.aim = pointAt(s_ + reach);
-  order.kmh = speedAhead(g, s);
+  order.kmh = speedAhead(g, heading, s);
   order.arrived = std::isfinite(end_) && end_ - s_ < (goal_ == RoadGoal::Chase ? s.stopDistance : 1.5f);
   if (order.arrived) order.kmh = 0;
   float v = std::max(0.0f, speedKmh / 3.6f);

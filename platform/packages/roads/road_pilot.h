@@ -77,7 +77,7 @@ class RoadPilot {
   void extend(const RoadGraph& g, float horizon);
   void rebuildLine(const RoadGraph& g);
   void track(const vec3& pos, bool fresh);
-  float speedAhead(const RoadGraph& g, const PilotSettings& s) const;
+  float speedAhead(const RoadGraph& g, const vec3& heading, const PilotSettings& s) const;
   // The speed that keeps it short of the next junction while another vehicle crosses it.
   float junctionSpeed(const RoadGraph& g, const vec3& pos, float v, const PilotSettings& s);
   float gapAhead(const vec3& pos, const Rigidbody* self, float range, float laneWidth, float& theirSpeed) const;

@@ -24,9 +24,9 @@
 #include "platform/packages/car/car_stats.h"
 #include "platform/packages/car/car_system.h"
 #include "platform/packages/car/module.h"
-#include "platform/packages/roads/road_network.h"
-#include "platform/packages/roads/road_piece.h"
 #include "platform/physics/physics_world.h"
+#include "platform/packages/roads/road_piece.h"
+#include "tests/platform/packages/roads/town_fixture.h"
 #include "tests/platform/physics/physics_test_support.h"
 
 using namespace platform;
@@ -87,33 +87,11 @@ class CarTest : public precinct_test::PhysicsTest {
     return n;
   }
 
-  // The city kit's grid in small: junctions 28 m apart at x 0, 28, 56 and z 0, 28 with the 20 m
-  // roads between them, and a building on each of the two blocks, so a car off its road hits one.
   void town() {
     ground(400);
-    auto piece = [](vec3 at, bool alongX, roads::RoadKind kind) {
-      GameObject* go = GameObject::create("Road");
-      go->setActive(false);
-      go->transform().setPosition(at);
-      if (alongX) go->transform().setRotation(math::angleAxis(90, math::kUp));
-      go->addComponent<roads::RoadPiece>()->kind = kind;
-      go->setActive(true);
-    };
-    for (float x : {0.0f, 28.0f, 56.0f})
-      for (float z : {0.0f, 28.0f}) piece({x, 0, z}, false, roads::RoadKind::Junction);
-    for (float z : {0.0f, 28.0f})
-      for (float x : {14.0f, 42.0f}) piece({x, 0, z}, true, roads::RoadKind::Straight);
-    for (float x : {0.0f, 28.0f, 56.0f}) piece({x, 0, 14}, false, roads::RoadKind::Straight);
-    box("Block West", {14, 3, 14}, {17, 6, 17});
-    box("Block East", {42, 3, 14}, {17, 6, 17});
+    precinct_test::placeTown();
   }
-  // Flat distance from the nearest road's centre line in the town (junction squares included).
-  static float offTown(vec3 p) {
-    float best = 1e9f;
-    for (float z : {0.0f, 28.0f}) best = std::min(best, std::abs(p.z - z) + std::max(0.0f, std::max(-p.x, p.x - 56)));
-    for (float x : {0.0f, 28.0f, 56.0f}) best = std::min(best, std::abs(p.x - x) + std::max(0.0f, std::max(-p.z, p.z - 28)));
-    return best;
-  }
+  static float offTown(vec3 p) { return precinct_test::offTown(p); }
 
   CarSystem cars;
   InputSystem input;
