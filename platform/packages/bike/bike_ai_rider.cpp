@@ -106,6 +106,7 @@ void BikeAIRider::think(float dt) {
   s.directDistance = directChaseDistance;
   s.stopDistance = chaseStopDistance;
   s.laneWidth = 3;
+  s.pastCorner = 3;  // a bike turns wide: it starts its turn earlier
   Rigidbody* self = getComponent<Rigidbody>();
   roads::PilotOrder order = pilot_.think(roads::RoadNetwork::graph(), pos, t.forward(), v, self, dt, s);
   if (goal_ == roads::RoadGoal::Destination && order.arrived) arrived_ = true;

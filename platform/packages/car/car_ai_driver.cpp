@@ -269,7 +269,10 @@ void CarAIDriver::think(float dt) {
     wanted = std::min(wanted, std::max(0.3f, (ahead - 3) / reach) * wanted);
     // Round the open side; when both are open, the side the obstacle leaves free, else the aim's.
     // The side is kept until the way ahead is clear, so the car does not weave in front of it.
-    if (dodge_ == 0) {
+    if (dodge_ == 0 && byRoad) {
+      // On the road, past on the left (the kerb is on the right) unless only the right is open.
+      dodge_ = left <= reach && right > reach ? 1.0f : -1.0f;
+    } else if (dodge_ == 0) {
       if (left <= reach && right > reach) dodge_ = 1;
       else if (right <= reach && left > reach) dodge_ = -1;
       else if (std::abs(across) > 0.2f) dodge_ = across > 0 ? -1.0f : 1.0f;

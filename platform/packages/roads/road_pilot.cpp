@@ -227,10 +227,14 @@ float RoadPilot::speedAhead(const RoadGraph& g, const vec3& heading, const Pilot
     float limit = std::min(cruise, g.lanes()[static_cast<std::size_t>(lane)].speedLimit);
     kmh = std::min(kmh, approachSpeed(limit, ahead, s.planBraking));
     if (i == 0 || i <= static_cast<std::size_t>(seg_)) continue;
-    vec3 in = flat(line_[i] - line_[i - 1]), out = flat(line_[i + 1] - line_[i]);
+    // The turn over the next few metres, so the two quarter turns of a turn back count as one.
+    std::size_t j = i + 1;
+    while (j + 1 < line_.size() && at_[j] - at_[i] < 6) ++j;
+    vec3 in = flat(line_[i] - line_[i - 1]), out = flat(line_[j] - line_[j - 1]);
     if (glm::length(in) < 1e-3f || glm::length(out) < 1e-3f) continue;
     float turn = std::acos(std::clamp(glm::dot(glm::normalize(in), glm::normalize(out)), -1.0f, 1.0f)) * math::kRad2Deg;
     float corner = math::lerp(limit, std::min(s.cornerKmh, limit), turn / 90);
+    if (turn > 90) corner *= 1 - 0.6f * (turn - 90) / 90;  // a turn back: at a crawl
     // A vehicle starts its turn about half its look-ahead before the corner.
     kmh = std::min(kmh, approachSpeed(corner, ahead - s.lookAhead * 0.5f, s.planBraking));
   }
@@ -367,7 +371,7 @@ PilotOrder RoadPilot::think(const RoadGraph& g, const vec3& pos, const vec3& hea
     vec3 in = flat(line_[i] - line_[i - 1]), out = flat(line_[i + 1] - line_[i]);
     if (glm::length(in) < 1e-3f || glm::length(out) < 1e-3f) continue;
     if (glm::dot(glm::normalize(in), glm::normalize(out)) < 0.87f) {  // over 30 degrees
-      reach = std::max(5.0f, at_[i] - s_ + 3);
+      reach = std::max(4.0f, at_[i] - s_ + s.pastCorner);
       break;
     }
   }

@@ -31,6 +31,7 @@ struct PilotSettings {
   float cruiseKmh = 50;       // on straights, within the lanes' speed limits
   float cornerKmh = 25;       // through a right-angle turn
   float lookAhead = 8;        // metres down the line aimed at
+  float pastCorner = 1.5f;    // metres past a sharp corner still ahead the aim may go (wide-turning vehicles: more)
   float planBraking = 5;      // m/s² the pilot plans its slowing with
   float followGap = 9;        // metres, centre to centre, kept behind a vehicle at a standstill
   float followTime = 1.2f;    // seconds of gap per m/s of the vehicle ahead
