@@ -259,6 +259,7 @@ float RoadPilot::gapAhead(const vec3& pos, const Rigidbody* self, float range, f
     const Rigidbody* other = ref.get();
     if (!other || other == self || !other->gameObject().activeInHierarchy()) continue;
     vec3 p = other->position();
+    vec3 facing = flat(other->transform().forward());
     if (glm::length(flat(p - pos)) > range + 5) continue;
     for (std::size_t i = static_cast<std::size_t>(seg_); i + 1 < line_.size() && at_[i] - s_ < range; ++i) {
       vec3 seg = flat(line_[i + 1] - line_[i]);
@@ -268,6 +269,9 @@ float RoadPilot::gapAhead(const vec3& pos, const Rigidbody* self, float range, f
       float t = glm::dot(flat(p - line_[i]), dir);
       if (t < 0 || t > len) continue;
       if (glm::length(flat(p - (line_[i] + dir * t))) > laneWidth * 0.5f) continue;
+      // One coming the other way is not followed (two would wait for each other for ever): it
+      // is in the way, for the driver's own eyes to go round.
+      if (glm::dot(facing, dir) < 0.3f) break;
       float ahead = at_[i] + t - s_;
       if (ahead > 0 && ahead < gap) {
         gap = ahead;
@@ -309,13 +313,15 @@ float RoadPilot::junctionSpeed(const RoadGraph& g, const vec3& pos, float v, con
     Junctions::release(node, this);
     return true;
   });
-  if (junction < 0 || toJunction > std::max(12.0f, v * v / (2 * s.planBraking) + 10)) return kInf;
+  waitingAt_ = -1;
+  if (junction < 0 || toJunction > std::max(15.0f, v * v / (2 * s.planBraking) + 13)) return kInf;
   if (Junctions::claim(junction, this, now)) {
     if (std::find(held_.begin(), held_.end(), junction) == held_.end()) held_.push_back(junction);
     return kInf;
   }
   // Someone else is crossing: wait short of the junction.
-  return approachSpeed(0, toJunction - 7, s.planBraking);
+  waitingAt_ = junction;
+  return approachSpeed(0, toJunction - 10, s.planBraking);
 }
 
 PilotOrder RoadPilot::think(const RoadGraph& g, const vec3& pos, const vec3& heading, float speedKmh, const Rigidbody* self,

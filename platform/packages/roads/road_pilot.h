@@ -72,6 +72,7 @@ class RoadPilot {
   int lanesPassed() const { return passed_; }
   float remaining() const { return end_ - s_; }      // metres to the route's end (infinite while open)
   int plans() const { return plans_; }
+  int waitingAt() const { return waitingAt_; }  // the junction node it is waiting to cross, or -1
 
  private:
   bool plan(const RoadGraph& g, const vec3& pos, const vec3& heading, const PilotSettings& s);
@@ -105,6 +106,7 @@ class RoadPilot {
   float replanIn_ = 0;
   uint32_t rng_ = 0x9e3779b9u;
   std::vector<int> held_;  // junctions this vehicle has claimed
+  int waitingAt_ = -1;
 };
 
 }  // namespace platform::roads
