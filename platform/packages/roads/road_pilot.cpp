@@ -389,6 +389,18 @@ PilotOrder RoadPilot::think(const RoadGraph& g, const vec3& pos, const vec3& hea
   order.kmh = std::min(order.kmh, junctionSpeed(g, pos, v, s));
   float theirSpeed = 0;
   order.gap = gapAhead(pos, self, s.followGap + s.followTime * v + 25, s.laneWidth, theirSpeed);
+  // Held up for long behind one that does not move (parked, wrecked, tangled): the vehicle ahead
+  // is left to the driver's own eyes for a while, so it goes round it.
+  if (std::isfinite(order.gap) && std::abs(theirSpeed) < 0.5f && speedKmh < 3 && waitingAt_ < 0) heldUp_ += dt;
+  else if (!std::isfinite(order.gap) || std::abs(theirSpeed) >= 0.5f) heldUp_ = 0;
+  if (heldUp_ > s.patience) {
+    heldUp_ = 0;
+    passing_ = 4;
+  }
+  if (passing_ > 0) {
+    passing_ -= dt;
+    order.gap = std::numeric_limits<float>::infinity();
+  }
   if (std::isfinite(order.gap)) {
     float safe = s.followGap + s.followTime * std::max(0.0f, theirSpeed);
     order.kmh = std::min(order.kmh, 3.6f * std::max(0.0f, theirSpeed + (order.gap - safe) * 0.6f));

@@ -40,6 +40,7 @@ struct PilotSettings {
   float directDistance = 20;  // a chase closer than this goes straight at the target
   float stopDistance = 6;     // a chase pulls up this close
   float rejoinDistance = 12;  // further off the line than this, the route is planned again
+  float patience = 5;         // seconds held up behind a vehicle that does not move before going round it
 };
 
 struct PilotOrder {
@@ -107,6 +108,8 @@ class RoadPilot {
   uint32_t rng_ = 0x9e3779b9u;
   std::vector<int> held_;  // junctions this vehicle has claimed
   int waitingAt_ = -1;
+  float heldUp_ = 0;   // seconds stopped behind a vehicle that does not move
+  float passing_ = 0;  // seconds left of leaving the vehicle ahead to the driver
 };
 
 }  // namespace platform::roads
