@@ -63,6 +63,8 @@
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
 
+#include "bench/hunt_support.h"
+
 using namespace platform;
 
 namespace {
@@ -71,49 +73,9 @@ constexpr int kCharacters = 50;
 constexpr int kCars = 10;
 using Clock = std::chrono::steady_clock;
 
-// Times every phase of a wrapped system.
-struct Timed final : System {
-  System& inner;
-  double seconds = 0;
-  explicit Timed(System& s) : inner(s) {}
-  template <class F>
-  void time(F&& f) {
-    auto t0 = Clock::now();
-    f();
-    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-  }
-  void physicsStep(float dt) override { time([&] { inner.physicsStep(dt); }); }
-  void input() override { time([&] { inner.input(); }); }
-  void presentation() override { time([&] { inner.presentation(); }); }
-  void render() override { time([&] { inner.render(); }); }
-  void endOfFrame() override { time([&] { inner.endOfFrame(); }); }
-  void sceneUnloading() override { inner.sceneUnloading(); }
-};
+using bench_support::NoisyGun;
+using bench_support::Timed;
 
-
-// A gun that only makes noise: every call is a shot the registry's characters hear.
-struct NoisyGun final : Behaviour, AttackHandler {
-  void Fire() override {
-    if (auto* brain = getComponent<NPCBrain>(); brain && brain->registry)
-      brain->registry->shotFired(transform().position(), &transform(), brain->faction);
-  }
-};
-
-// Runs the player round the central block, on the road centre lines x, z = ±14.
-struct Runner final : Behaviour {
-  float along = 0;
-  void update() override {
-    along += 4.0f * Time::deltaTime();
-    const float side = 28, half = 14;
-    float s = std::fmod(along, 4 * side);
-    vec3 p;
-    if (s < side) p = {-half + s, 0, -half};
-    else if (s < 2 * side) p = {half, 0, -half + (s - side)};
-    else if (s < 3 * side) p = {half - (s - 2 * side), 0, half};
-    else p = {-half, 0, half - (s - 3 * side)};
-    transform().setPosition(p);
-  }
-};
 
 struct City {
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -163,7 +125,7 @@ struct City {
     player->transform().setPosition({-14, 0, -14});
     player->addComponent<CapsuleCollider>()->center = {0, 1, 0};
     player->addComponent<Rigidbody>()->setKinematic(true);
-    player->addComponent<Runner>();
+    player->addComponent<bench_support::SquareRunner>()->half = 14;
     auto* registry = GameObject::create("Registry")->addComponent<NPCRegistry>();
     registry->player = player;
 
