@@ -1,14 +1,18 @@
 // Frame time of the windowed game at 1280 x 720: a scene of 2 000 primitive meshes, a street view
 // of a generated city of a few thousand static pieces with 40 moving objects and the sun's
-// shadows (merged into static batches, and drawn one by one for comparison), and the main menu
-// of the shipped content, against the floor of a frame that only clears and swaps.
+// shadows (merged into static batches, and drawn one by one for comparison), the shipped city
+// with 30 walking people of the cast and 10 vehicles driving (with the memory the process holds
+// once it is loaded), and the main menu of the shipped content, against the floor of a frame
+// that only clears and swaps.
 // Run under xvfb-run with Mesa's software GL; without a display every case is skipped. The
 // target is taken on two cores: taskset -c 0,1 with LP_NUM_THREADS=2.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/app/app.h"
 #include "platform/core/assets.h"
@@ -29,6 +33,7 @@
 
 #include "apps/precinct/modules.h"
 #include "platform/app/game_process.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/canvas_renderer.h"
 
 using namespace platform;
@@ -237,6 +242,108 @@ void BM_CityStreet(benchmark::State& state) {
   state.counters["instanced"] = st.meshes;
 }
 
+// Kilobytes of a /proc/self/status line ("VmRSS", "VmHWM").
+double statusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + line.find(':') + 1);
+  return 0;
+}
+
+// The shipped city (content/scenes/city.yaml) from its own camera at the police station's
+// crossing: 30 people of the cast walking along the pavements and over the crossing, 10 of the
+// vehicles driving up and down the street ahead, the sun's shadows on. Reports the resident
+// memory once the city, its navmesh and every template are loaded.
+void BM_CityScene(benchmark::State& state) {
+  log::setEcho(false);
+  ::setenv("ALSOFT_DRIVERS", "null", 0);
+  window::GlWindow win;
+  window::GlWindow::Options o;
+  o.width = 1280;
+  o.height = 720;
+  o.vsync = false;
+  if (!win.open(o)) {
+    state.SkipWithError(("no display: " + win.error()).c_str());
+    return;
+  }
+  int w = 0, h = 0;
+  win.drawableSize(w, h);
+  {
+    GlRenderer renderer;
+    if (!renderer.init()) {
+      state.SkipWithError("the renderer does not start");
+      return;
+    }
+    precinct::registerModules();
+    std::string dir = (std::filesystem::temp_directory_path() / ("city_bench_" + std::to_string(::getpid()))).string();
+    ProcessOptions po;
+    po.contentDir = PRECINCT_CONTENT_DIR;
+    po.dataDir = dir;
+    po.settingsFile = dir + "/settings.yaml";
+    po.headless = false;
+    po.screen = {w, h, 96};
+    GameProcess process(po);
+    process.start();
+    if (!loadSceneFileImmediately(std::string(PRECINCT_CONTENT_DIR) + "/scenes/city.yaml")) {
+      state.SkipWithError("the city does not load");
+      process.stop();
+      return;
+    }
+    // People on both pavements and the crossing ahead of the camera, cars in both lanes.
+    const char* people[] = {"civilian_man_1", "civilian_man_2", "civilian_man_3", "civilian_woman_1", "civilian_woman_2",
+                            "civilian_woman_3", "police_officer", "gangster", "gangster_2", "thug", "zombie", "prisoner",
+                            "bomb_squad_officer"};
+    const char* vehicles[] = {"car_1", "car_2", "car_3", "car_4", "car_5", "gang_car", "van", "bus", "atv", "bike_1"};
+    std::ostringstream yaml;
+    yaml << "objects:\n";
+    for (int i = 0; i < 30; ++i) {
+      float x = i % 3 == 0 ? 8.5f : i % 3 == 1 ? 20.5f : 10.0f + static_cast<float>(i % 7) * 1.5f;
+      float z = i % 3 == 2 ? -6.0f : -8.0f + static_cast<float>(i) * 1.9f;
+      yaml << "- {template: " << people[i % std::size(people)] << ", name: Walker" << i << ", position: [" << x << ", 0, " << z
+           << "], rotation: [0, " << (i % 3 == 2 ? 90 : (i % 2 ? 0 : 180)) << ", 0]}\n";
+    }
+    for (int i = 0; i < 10; ++i)
+      yaml << "- {template: " << vehicles[i] << ", name: Driver" << i << ", position: [" << (i % 2 ? 12.4f : 15.6f) << ", 0, "
+           << 4.0f + static_cast<float>(i) * 9.0f << "], rotation: [0, " << (i % 2 ? 180 : 0) << ", 0]}\n";
+    std::vector<Transform*> walkers, drivers;
+    for (GameObject* g : scene_file::buildFromString(yaml.str(), "city_bench")) {
+      bool walker = g->name().rfind("Walker", 0) == 0;
+      // Driven vehicles are kinematic bodies, as the car controller makes them: moving static
+      // colliders would change the walkers' navmesh under them.
+      if (!walker && !g->getComponent<Rigidbody>()) g->addComponent<Rigidbody>()->setKinematic(true);
+      (walker ? walkers : drivers).push_back(&g->transform());
+    }
+    // One of every template besides, as a level that may spawn any of them would hold them.
+    for (const auto& [name, tpl] : Assets::templates()) scene_file::instantiateTemplate(*tpl, nullptr)->setActive(false);
+    Engine::current().runSeconds(0.5);
+    state.counters["rss_mb"] = statusKb("VmRSS") / 1024;
+    for (auto _ : state) {
+      float dt = 1.0f / 60;
+      for (std::size_t i = 0; i < walkers.size(); ++i) walkers[i]->setPosition(walkers[i]->position() + walkers[i]->forward() * (1.3f * dt));
+      for (std::size_t i = 0; i < drivers.size(); ++i) {
+        vec3 p = drivers[i]->position() + drivers[i]->forward() * (8.0f * dt);
+        if (p.z > 100) p.z = 0;
+        if (p.z < 0) p.z = 100;
+        drivers[i]->setPosition(p);
+      }
+      Engine::current().frame(dt);
+      renderer.render(w, h);
+      glFinish();
+      win.swap();
+    }
+    if (const char* shot = std::getenv("PRECINCT_BENCH_SHOT")) writePng(std::string(shot) + ".city.png", w, h, renderer.readPixels(w, h));
+    const FrameStats& st = renderer.stats();
+    state.counters["draws"] = st.drawCalls;
+    state.counters["shadow_draws"] = st.shadowDrawCalls;
+    state.counters["batches_drawn"] = st.batchesDrawn;
+    state.counters["instanced"] = st.meshes;
+    state.counters["peak_rss_mb"] = statusKb("VmHWM") / 1024;
+    process.stop();
+    std::filesystem::remove_all(dir);
+  }
+}
+
 void BM_MainMenu(benchmark::State& state) {
   log::setEcho(false);
   ::setenv("ALSOFT_DRIVERS", "null", 0);
@@ -291,5 +398,6 @@ void BM_MainMenu(benchmark::State& state) {
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TwoThousandMeshes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CityStreet)->Args({1, 1024})->Args({1, 2048})->Args({0, 1024})->Args({1, 0})->ArgNames({"batched", "shadow_map"})->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CityScene)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

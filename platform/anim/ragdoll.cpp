@@ -32,8 +32,18 @@ constexpr float kThinnestLimb = 0.03f;
 // Below these a part is lying still as far as its weight's turn goes (m/s, rad/s).
 constexpr float kStillSpeed = 0.3f;
 constexpr float kStillTurn = 0.6f;
-// A part whose lowest point falls more than this in a step looks at the ground below it (m).
+// A part whose limbs may move more than this in a step looks ahead for a landing (m).
 constexpr float kLandingWatch = 0.01f;
+// Contacts with the still world a part may take in one step: where it touches, and where its
+// limbs would land.
+constexpr int kMostLandingRows = 24;
+// Solver passes for the joints and for the part's contacts: a light forearm between a heavy chest
+// and the ground needs more than Bullet's ten. (Bullet's own contacts get only its ten, so
+// against joints solved forty times they lose and a limb sinks; the part's own contacts are
+// solved as many times as the joints.)
+constexpr int kJointSolverPasses = 40;
+// Touching within this counts as a contact to hold (m).
+constexpr float kTouching = 0.02f;
 
 // The collider for a limb, at the primitive's unit size: the limb object's scale sizes it.
 Collider* addLimbCollider(GameObject& limb, PrimitiveMesh mesh) {
@@ -67,7 +77,119 @@ float twistAbout(const quat& q, const vec3& axis) {
   return a;
 }
 
+// One step's contact, made before the step: at `pivot` (in the body's frame) the body may move
+// towards the surface along `normal` by no more than `gap` metres, and is only ever pushed away
+// from it. Solved with the joints, like the contacts Bullet makes once shapes touch.
+class LandingContact final : public btTypedConstraint {
+ public:
+  explicit LandingContact(btRigidBody& body) : btTypedConstraint(CONTACT_CONSTRAINT_TYPE, body) {}
+  // `gap` is negative for a point already in: it goes no deeper (Bullet's own contact pushes it
+  // out without adding speed; pushing here as well made lying bodies tremble).
+  void add(const btVector3& pivotInBody, const btVector3& normal, btScalar gap) {
+    if (rows_ < kMostLandingRows) row_[rows_++] = {pivotInBody, normal, gap};
+  }
+  int rows() const { return rows_; }
+
+  void getInfo1(btConstraintInfo1* info) override {
+    info->m_numConstraintRows = rows_;
+    info->nub = 6 - rows_;
+  }
+  void getInfo2(btConstraintInfo2* info) override {
+    const btTransform& pose = m_rbA.getCenterOfMassTransform();
+    for (int i = 0; i < rows_; ++i) {
+      const Row& r = row_[i];
+      btVector3 arm = pose.getBasis() * r.pivot;
+      btVector3 turn = arm.cross(r.normal);
+      int at = i * info->rowskip;
+      for (int k = 0; k < 3; ++k) {
+        info->m_J1linearAxis[at + k] = r.normal[k];
+        info->m_J1angularAxis[at + k] = turn[k];
+        info->m_J2linearAxis[at + k] = -r.normal[k];
+        info->m_J2angularAxis[at + k] = 0;
+      }
+      // The point's speed along the normal is held at -gap/dt or above: it may just arrive.
+      info->m_constraintError[at] = -std::max<btScalar>(r.gap, 0) * info->fps;
+      info->cfm[at] = 0;
+      info->m_lowerLimit[at] = 0;
+      info->m_upperLimit[at] = SIMD_INFINITY;
+    }
+  }
+  void setParam(int, btScalar, int) override {}
+  btScalar getParam(int, int) const override { return 0; }
+
+ private:
+  struct Row {
+    btVector3 pivot, normal;
+    btScalar gap;
+  };
+  Row row_[kMostLandingRows];
+  int rows_ = 0;
+};
+
+// The surfaces a part lands on: still and solid, not the ragdoll's own parts, nothing the
+// layers or ignored pairs keep it from, no trigger, nothing that moves by its own dynamics.
+struct SurfaceFilter {
+  SurfaceFilter(const PhysicsObject& self, const std::vector<const btCollisionObject*>& own) : self(self), own(own) {}
+  bool accepts(const btBroadphaseProxy* proxy) const {
+    auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!other || !other->isStaticOrKinematicObject() || !other->hasContactResponse()) return false;
+    if (std::find(own.begin(), own.end(), other) != own.end()) return false;
+    auto* o = static_cast<const PhysicsObject*>(other->getUserPointer());
+    return o && PhysicsWorld::current().shouldCollide(self, *o);
+  }
+  const PhysicsObject& self;
+  const std::vector<const btCollisionObject*>& own;
+};
+
+// The first such surface a limb's sweep meets.
+struct LandingSweep final : btCollisionWorld::ClosestConvexResultCallback {
+  LandingSweep(const btVector3& from, const btVector3& to, const SurfaceFilter& filter)
+      : ClosestConvexResultCallback(from, to), filter(filter) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+  const SurfaceFilter& filter;
+};
+
+// A limb and a still surface it touches or will reach this step: the limb's convex shape and
+// its place in the body, and the surface as a point on it and its normal (away from it).
+struct LimbOnSurface {
+  const btConvexShape* shape;
+  btTransform local;
+  btVector3 point, normal;
+};
+
+// Where a part's limbs touch the still world now, as Bullet's narrow phase sees it.
+struct TouchTest final : btCollisionWorld::ContactResultCallback {
+  TouchTest(const btCollisionObject& body, const SurfaceFilter& filter, btScalar within, std::vector<LimbOnSurface>& out)
+      : body(body), filter(filter), out(out) {
+    m_closestDistanceThreshold = within;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b, int,
+                           int) override {
+    bool bodyIsA = a->getCollisionObject() == &body;
+    const btCollisionObjectWrapper* limb = bodyIsA ? a : b;
+    if (!limb->getCollisionShape()->isConvex()) return 0;
+    // Bullet's normal points from B to A: away from the surface when the part is A.
+    btVector3 normal = bodyIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    btVector3 surface = bodyIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+    out.push_back({static_cast<const btConvexShape*>(limb->getCollisionShape()),
+                   body.getWorldTransform().inverse() * limb->getWorldTransform(), surface, normal});
+    return 0;
+  }
+  const btCollisionObject& body;
+  const SurfaceFilter& filter;
+  std::vector<LimbOnSurface>& out;
+};
+
 }  // namespace
+
+struct Ragdoll::Landing {
+  LandingContact contact;
+  explicit Landing(btRigidBody& body) : contact(body) {}
+};
+
+Ragdoll::Ragdoll() = default;
+Ragdoll::~Ragdoll() { clearLandings(); }
 
 void RagdollPart::describe(Describe<RagdollPart>& d) {
   d.field("bone", &RagdollPart::bone)
@@ -241,6 +363,7 @@ void Ragdoll::recordPose() {
 
 void Ragdoll::lateUpdate() {
   if (!built_) return;
+  clearLandings();
   if (!active_) {
     recordPose();
     return;
@@ -308,7 +431,7 @@ void Ragdoll::activate() {
     b->setAngularVelocity(angular[p]);
   }
   // Round limbs (the skull, the capsules) would roll on for ever. (Bullet's swept-sphere motion
-  // clamping did nothing for these compound bodies; landGently does that work.)
+  // clamping leaves compound bodies alone; the landing contacts do that work.)
   for (PhysicsObject* o : world.moving()) {
     if (o->kind != PhysicsObject::Kind::Body || !o->body) continue;
     if (std::find(bodies_.begin(), bodies_.end(), o->body) == bodies_.end()) continue;
@@ -361,13 +484,14 @@ void Ragdoll::activate() {
     btTypedConstraint* c = bullet.getConstraint(i);
     auto* o = static_cast<PhysicsObject*>(c->getRigidBodyA().getUserPointer());
     if (!o || std::find(bodies_.begin(), bodies_.end(), o->body) == bodies_.end()) continue;
-    c->setOverrideNumSolverIterations(40);
+    c->setOverrideNumSolverIterations(kJointSolverPasses);
   }
 }
 
 // Bullet weighs a body at its origin, the bone's pivot; the turn the weight at the limbs' centre
 // adds is given here while the part moves (at rest the contacts hold it, and it may sleep).
 void Ragdoll::fixedUpdate() {
+  clearLandings();
   if (!active_ || frozen_) return;
   vec3 g = PhysicsWorld::current().gravity();
   float dt = Time::fixedDeltaTime();
@@ -375,46 +499,116 @@ void Ragdoll::fixedUpdate() {
     Rigidbody* b = bodies_[p].get();
     Transform* bone = tracks_[p].bone.get();
     if (!b || !bone || b->isSleeping()) continue;
-    landGently(p, dt);
-    if (glm::length(b->velocity()) < kStillSpeed && glm::length(b->angularVelocity()) < kStillTurn) continue;
-    vec3 arm = bone->rotation() * tracks_[p].centreOfMass;
-    b->addTorque(glm::cross(arm, g * b->mass));
+    if (glm::length(b->velocity()) >= kStillSpeed || glm::length(b->angularVelocity()) >= kStillTurn) {
+      vec3 arm = bone->rotation() * tracks_[p].centreOfMass;
+      b->addTorque(glm::cross(arm, g * b->mass));
+    }
+    foreseeLanding(p, dt);
+  }
+  if (!landings_.empty()) {
+    // Heavy chest, light forearm: the joints' solver passes, for the landings solved with them.
+    btDiscreteDynamicsWorld& bullet = PhysicsWorld::current().bullet();
+    for (auto& l : landings_) {
+      l->contact.setOverrideNumSolverIterations(kJointSolverPasses);
+      bullet.addConstraint(&l->contact, false);
+    }
   }
 }
 
-// A limb falling fast would sink a whole step's travel into the ground before its contact
-// pushes it out (or, on a thin floor, pass through). When the ground under its lowest point is
-// nearer than the coming step's fall, the part's fall is slowed to end the step touching it.
-void Ragdoll::landGently(std::size_t part, float dt) {
+void Ragdoll::foreseeLanding(std::size_t part, float dt) {
   Rigidbody* b = bodies_[part].get();
-  vec3 lowest(0);
-  float lowestY = 1e30f;
-  for (const Ref<Collider>& c : tracks_[part].colliders) {
-    if (!c) continue;
-    vec3 p = c->closestPoint(c->transform().position() - vec3(0, 1000, 0));
-    if (p.y < lowestY) {
-      lowestY = p.y;
-      lowest = p;
+  btRigidBody* rb = b->body();
+  auto* self = rb ? static_cast<const PhysicsObject*>(rb->getUserPointer()) : nullptr;
+  if (!self || !rb->getCollisionShape()) return;
+  std::vector<const btCollisionObject*> own;
+  for (const Ref<Rigidbody>& other : bodies_)
+    if (other && other->body()) own.push_back(other->body());
+  SurfaceFilter filter(*self, own);
+  btCollisionWorld& world = PhysicsWorld::current().bullet();
+
+  // Where the step will take the body: Bullet adds gravity to the velocity, then moves.
+  btVector3 linear = rb->getLinearVelocity() + rb->getGravity() * dt;
+  btVector3 angular = rb->getAngularVelocity();
+  const btTransform& now = rb->getWorldTransform();
+  btTransform next;
+  btTransformUtil::integrateTransform(now, linear, angular, dt, next);
+
+  // The surfaces its limbs touch or are nearer than the step may take them, and further ones a
+  // fast part's limbs will reach in the step.
+  btVector3 centre;
+  btScalar reach = 0;
+  rb->getCollisionShape()->getBoundingSphere(centre, reach);
+  btScalar travel = (linear.length() + angular.length() * (centre.length() + reach)) * dt;
+  std::vector<LimbOnSurface> surfaces;
+  TouchTest touching(*rb, filter, std::max<btScalar>(kTouching, travel), surfaces);
+  world.contactTest(rb, touching);
+  if (travel >= kLandingWatch) {
+    auto sweep = [&](const btCollisionShape* shape, const btTransform& local) {
+      if (!shape->isConvex()) return;
+      btTransform from = now * local, to = next * local;
+      LandingSweep hit(from.getOrigin(), to.getOrigin(), filter);
+      world.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, hit);
+      // A limb starting on the surface meets it at once (fraction 0), with the surface's normal;
+      // one already in it is the touch test's.
+      if (hit.hasHit() && hit.m_hitNormalWorld.length2() > 0.25f)
+        surfaces.push_back({static_cast<const btConvexShape*>(shape), local, hit.m_hitPointWorld, hit.m_hitNormalWorld.normalized()});
+    };
+    const btCollisionShape* shape = rb->getCollisionShape();
+    if (shape->isCompound()) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) sweep(compound->getChildShape(i), compound->getChildTransform(i));
+    } else {
+      sweep(shape, btTransform::getIdentity());
     }
   }
-  if (lowestY > 1e29f) return;
-  float fall = -b->pointVelocity(lowest).y * dt;
-  if (fall < kLandingWatch) return;
-  constexpr float kLift = 0.02f;  // start inside the limb, which the ray does not see
-  for (const RaycastHit& hit : Physics::raycastAll(lowest + vec3(0, kLift, 0), vec3(0, -1, 0), fall + kLift + 0.05f)) {
-    if (hit.rigidbody && std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(hit.rigidbody)) != bodies_.end()) continue;
-    if (hit.collider && hit.collider->isTrigger) continue;
-    // Stop a centimetre short of the surface: contacts begin within the collision margin, and a
-    // part brought exactly onto the ground keeps bouncing off it instead of settling.
-    constexpr float kContactSlop = 0.01f;
-    float gap = std::max(0.0f, hit.distance - kLift - kContactSlop);
-    if (gap < fall) {
-      vec3 v = b->velocity();
-      v.y += (fall - gap) / dt;
-      b->setVelocity(v);
+  if (surfaces.empty()) return;
+
+  // Each limb's deepest point towards the surface as it lies now and as the step will turn it
+  // (a heel lands, then the toe comes down): kept from reaching into the surface.
+  auto landing = std::make_unique<Landing>(*rb);
+  std::vector<std::pair<const btConvexShape*, btVector3>> seen;  // limb and normal, once each
+  for (const LimbOnSurface& s : surfaces) {
+    bool again = std::any_of(seen.begin(), seen.end(), [&](const auto& k) { return k.first == s.shape && k.second.dot(s.normal) > 0.99f; });
+    if (again) continue;
+    seen.emplace_back(s.shape, s.normal);
+    btTransform limbNow = now * s.local, limbNext = next * s.local;
+    // Points of the limb that may come lowest: its deepest now and after the step, every corner
+    // of a box (whichever the landing tips down), both ends of a capsule.
+    btVector3 down = limbNow.getBasis().transpose() * -s.normal, downNext = limbNext.getBasis().transpose() * -s.normal;
+    std::vector<btVector3> points = {s.shape->localGetSupportingVertex(down), s.shape->localGetSupportingVertex(downNext)};
+    if (s.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      auto* box = static_cast<const btBoxShape*>(s.shape);
+      for (int i = 0; i < box->getNumVertices(); ++i) {
+        btVector3 v;
+        box->getVertex(i, v);
+        points.push_back(v);
+      }
+    } else if (s.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+      auto* capsule = static_cast<const btCapsuleShape*>(s.shape);
+      for (btScalar end : {-1.0f, 1.0f}) {
+        btVector3 centre(0, 0, 0);
+        centre[capsule->getUpAxis()] = end * capsule->getHalfHeight();
+        points.push_back(centre + down * capsule->getRadius());
+        points.push_back(centre + downNext * capsule->getRadius());
+      }
     }
-    return;
+    std::vector<btVector3> taken;
+    for (const btVector3& c : points) {
+      if (std::any_of(taken.begin(), taken.end(), [&](const btVector3& t) { return (t - c).length2() < 1e-6f; })) continue;
+      btScalar before = s.normal.dot(limbNow * c - s.point), after = s.normal.dot(limbNext * c - s.point);
+      if (std::min(before, after) >= kTouching) continue;
+      taken.push_back(c);
+      landing->contact.add(s.local * c, s.normal, before);
+    }
   }
+  if (landing->contact.rows() > 0) landings_.push_back(std::move(landing));
+}
+
+void Ragdoll::clearLandings() {
+  if (landings_.empty()) return;
+  if (PhysicsWorld::exists())
+    for (auto& l : landings_) PhysicsWorld::current().bullet().removeConstraint(&l->contact);
+  landings_.clear();
 }
 
 void Ragdoll::activate(const vec3& impulse, const vec3& worldPoint) {
@@ -426,6 +620,7 @@ void Ragdoll::activate(const vec3& impulse, const vec3& worldPoint) {
 void Ragdoll::freeze() {
   if (!active_ || frozen_) return;
   frozen_ = true;
+  clearLandings();
   for (const Ref<Joint>& j : joints_)
     if (Joint* joint = j.get()) {
       joint->setEnabled(false);
@@ -436,6 +631,11 @@ void Ragdoll::freeze() {
     if (b) b->setKinematic(true);
 }
 
-void Ragdoll::onDestroy() { joints_.clear(); }
+void Ragdoll::onDisable() { clearLandings(); }
+
+void Ragdoll::onDestroy() {
+  clearLandings();
+  joints_.clear();
+}
 
 }  // namespace platform

@@ -8,11 +8,19 @@
 // and cone-twist and hinge joints hold each part to its parent part at the bone's pivot.
 // `freeze` turns it into a dead body: joints gone, bodies kinematic, the pose kept.
 //
+// Landing: a physics step is 2 cm of fall at 1 m/s and 22 cm after a 6 m drop, and a contact
+// only begins once a limb is already in the ground. So before each step every fast part sweeps
+// its limbs along the motion the step will give them, and each limb that would reach a still
+// surface (the ground, a wall, a parked car) gets a contact for that step alone, ahead of time:
+// it may close the gap and no more. The joints are solved with it, so a landing foot stops the
+// leg and the body above it rather than sinking while the body pulls it on.
+//
 // Scene data:
 //   - type: Ragdoll
 //     mass: 75                   # shared between the parts by the volume of their limbs
 //     parts: []                  # empty: the humanoid layout (see docs/animation.md)
 //     freezeWhenSettled: true    # freeze once every part moves slower than settleSpeed for settleTime
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +58,9 @@ struct RagdollPart {
 
 class Ragdoll final : public Behaviour {
  public:
+  Ragdoll();
+  ~Ragdoll() override;
+
   float mass = 75;  // kilograms, all parts together
   std::vector<RagdollPart> parts;  // empty: humanoidParts()
   // A ragdoll from the start (a dead body placed in a scene or spawned from a template).
@@ -79,6 +90,7 @@ class Ragdoll final : public Behaviour {
   void start() override;
   void fixedUpdate() override;
   void lateUpdate() override;
+  void onDisable() override;
   void onDestroy() override;
 
   static void describe(Describe<Ragdoll>& d);
@@ -87,7 +99,10 @@ class Ragdoll final : public Behaviour {
   bool build();
   std::vector<int> carrierOfBones() const;
   void recordPose();
-  void landGently(std::size_t part, float dt);
+  // Sweeps a part's limbs along the coming step and adds the landing contacts it needs.
+  void foreseeLanding(std::size_t part, float dt);
+  // Takes the last step's landing contacts out of the world (they hold for one step only).
+  void clearLandings();
   const std::vector<RagdollPart>& layout() const { return parts.empty() ? humanoidParts() : parts; }
 
   struct Track {
@@ -104,6 +119,8 @@ class Ragdoll final : public Behaviour {
   std::vector<Track> tracks_;
   std::vector<Ref<Rigidbody>> bodies_;
   std::vector<Ref<Joint>> joints_;
+  struct Landing;
+  std::vector<std::unique_ptr<Landing>> landings_;
   int recorded_ = 0;    // poses recorded since start (two give a velocity)
   float recordDt_ = 0;  // game time between the last two
   bool built_ = false;

@@ -28,15 +28,15 @@ namespace platform {
 namespace {
 
 // Shader bodies are written once for both GLSL 3.30 and GLSL ES 3.00; only the header differs.
+// The fog thickens with depth along the camera's view (a clip position's w), which a
+// triangle interpolates exactly, so the renderer's culling under the fog goes by depth too.
 const char* kFogFunction = R"(
-uniform vec3 uCameraPosition;
 uniform vec3 uFog;  // enabled, start, end
 uniform vec3 uFogColour;
-// How much of the surface colour survives the fog at a world point.
-float fogKeep(vec3 world) {
+// How much of the surface colour survives the fog at a depth.
+float fogKeep(float depth) {
   if (uFog.x < 0.5) return 1.0;
-  float d = length(world - uCameraPosition);
-  return clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
+  return clamp((uFog.z - depth) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
 }
 )";
 
@@ -58,12 +58,13 @@ layout(location = 12) in float aLayer;  // texture-array layer
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
 out vec2 vUv;
 out vec4 vTint;
 out vec3 vEmissive;
 out vec3 vShadow;
+out float vLit;
+out float vDepth;
 flat out float vLayer;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -73,14 +74,14 @@ void main() {
   vec4 world = model * vec4(aPosition, 1.0);
   vec2 metres = vec2(dot(aUSpan, scale), dot(aVSpan, scale));
   vUv = aUv * (aUvRule.z > 0.0 ? metres / aUvRule.zw : aUvRule.xy);
-  vWorld = world.xyz;
-  vNormal = n;
   vTint = aColour;
   vEmissive = aEmissive.rgb;
   vLayer = aLayer;
+  vLit = max(dot(n, -uLightDirection), 0.0);
   // Pushed off the surface along its normal so a face does not shadow itself.
   vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProjection * world;
+  vDepth = gl_Position.w;
 }
 )";
 
@@ -95,37 +96,41 @@ layout(location = 5) in float aLayer;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
 out vec2 vUv;
 out vec4 vTint;
 out vec3 vEmissive;
 out vec3 vShadow;
+out float vLit;
+out float vDepth;
 flat out float vLayer;
 void main() {
-  vWorld = aPosition;
-  vNormal = aNormal;
   vUv = aUv;
   vTint = aTint;
   vEmissive = aEmissive.rgb;
   vLayer = aLayer;
+  vLit = max(dot(aNormal, -uLightDirection), 0.0);
   vShadow = (uShadowMatrix * vec4(aPosition + aNormal * uShadowOffset, 1.0)).xyz;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
+  vDepth = gl_Position.w;
 }
 )";
 
+// Per pixel: the base map, the sun's shadow and the fog. The sun's angle to the surface comes from
+// the vertices (exact on the flat faces most of the city is made of) and the fog and the
+// shadow's fade go by depth along the view, which interpolates exactly: on a software
+// rasteriser every value handed from the vertices and every operation here is paid per pixel.
 const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTint;
 in vec3 vEmissive;
 in vec3 vShadow;
+in float vLit;
+in float vDepth;
 flat in float vLayer;
 uniform mediump sampler2DArray uTextures;
 uniform highp sampler2DShadow uShadowMap;
-uniform vec4 uShadow;  // on, texel (0..1 units), fade start, fade end (metres from the camera)
-uniform vec3 uLightDirection;
+uniform vec4 uShadow;  // on, texel (0..1 units), fade start, fade end (metres along the view)
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 out vec4 fragColour;
@@ -133,17 +138,16 @@ void main() {
   // One read per pixel: the texel's alpha is the emissive map.
   vec4 texel = texture(uTextures, vec3(vUv, vLayer));
   vec3 base = texel.rgb * vTint.rgb;
-  float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-  float d = length(vWorld - uCameraPosition);
-  if (uShadow.x > 0.5 && lit > 0.0 && d < uShadow.w) {
+  float lit = vLit;
+  if (uShadow.x > 0.5) {
     // One filtered comparison: the four nearest texels compared and blended (a soft edge a
     // texel wide). Each further tap cost more than the whole shadow pass on a software rasteriser.
+    // Past the map's reach the fade has made it count for nothing.
     float s = texture(uShadowMap, vShadow);
-    lit *= mix(s, 1.0, clamp((d - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0));
+    lit *= mix(s, 1.0, clamp((vDepth - uShadow.z) / max(uShadow.w - uShadow.z, 1e-3), 0.0, 1.0));
   }
   vec3 colour = base * (uAmbient + uLightColour * lit) + vEmissive * texel.a;
-  float keep = uFog.x < 0.5 ? 1.0 : clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
-  fragColour = vec4(mix(uFogColour, colour, keep), vTint.a);
+  fragColour = vec4(mix(uFogColour, colour, fogKeep(vDepth)), vTint.a);
 }
 )";
 
@@ -179,8 +183,8 @@ layout(location = 1) in vec4 aColour;
 uniform mat4 uViewProjection;
 out vec4 vColour;
 void main() {
-  vColour = vec4(mix(uFogColour, aColour.rgb, fogKeep(aPosition)), aColour.a);
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
+  vColour = vec4(mix(uFogColour, aColour.rgb, fogKeep(gl_Position.w)), aColour.a);
 }
 )";
 
@@ -228,7 +232,7 @@ struct Program {
 
 // Uniform slots of the two lit programs (mesh and batch), in the order init() names them.
 enum LitUniform {
-  kViewProjection, kCameraPosition, kFogParams, kFogColour, kLightDirection, kLightColour, kAmbient,
+  kViewProjection, kFogParams, kFogColour, kLightDirection, kLightColour, kAmbient,
   kShadowMatrix, kShadowOffset, kShadowParams, kTextures, kShadowMap
 };
 
@@ -649,11 +653,10 @@ struct GlRenderer::Impl {
     ++stats.drawCalls;
   }
 
-  void setFog(const Program& p, const vec3& cameraPosition, int first) {
-    glUniform3fv(p.uniforms[static_cast<std::size_t>(first)], 1, glm::value_ptr(cameraPosition));
-    glUniform3f(p.uniforms[static_cast<std::size_t>(first + 1)], RenderSettings::fog ? 1.0f : 0.0f, RenderSettings::fogStartDistance,
+  void setFog(const Program& p, int first) {
+    glUniform3f(p.uniforms[static_cast<std::size_t>(first)], RenderSettings::fog ? 1.0f : 0.0f, RenderSettings::fogStartDistance,
                 RenderSettings::fogEndDistance);
-    glUniform3fv(p.uniforms[static_cast<std::size_t>(first + 2)], 1, glm::value_ptr(rgb(RenderSettings::fogColour)));
+    glUniform3fv(p.uniforms[static_cast<std::size_t>(first + 1)], 1, glm::value_ptr(rgb(RenderSettings::fogColour)));
   }
 
   void quad(const vec3& a, const vec3& b, const vec3& c, const vec3& d, const Colour& ca, const Colour& cb) {
@@ -691,14 +694,14 @@ bool GlRenderer::init() {
     return false;
   }
   std::string fog = kFogFunction;
-  std::initializer_list<const char*> lit = {"uViewProjection", "uCameraPosition", "uFog",         "uFogColour",   "uLightDirection",
+  std::initializer_list<const char*> lit = {"uViewProjection", "uFog",         "uFogColour",   "uLightDirection",
                                             "uLightColour",    "uAmbient",        "uShadowMatrix", "uShadowOffset", "uShadow",
                                             "uTextures",       "uShadowMap"};
   if (!impl_->link(impl_->mesh, kMeshVertex, fog + kLitFragment, lit, error_) ||
       !impl_->link(impl_->batch, kBatchVertex, fog + kLitFragment, lit, error_) ||
       !impl_->link(impl_->depthMesh, kDepthMeshVertex, kDepthFragment, {"uViewProjection"}, error_) ||
       !impl_->link(impl_->depthBatch, kDepthBatchVertex, kDepthFragment, {"uViewProjection"}, error_) ||
-      !impl_->link(impl_->unlit, fog + kUnlitVertex, kFlatFragment, {"uViewProjection", "uCameraPosition", "uFog", "uFogColour"},
+      !impl_->link(impl_->unlit, fog + kUnlitVertex, kFlatFragment, {"uViewProjection", "uFog", "uFogColour"},
                    error_) ||
       !impl_->link(impl_->sky, kSkyVertex, kSkyFragment,
                    {"uInverseViewProjection", "uSky", "uHorizon", "uGround", "uSunColour", "uRotation"}, error_)) {
@@ -880,9 +883,10 @@ void GlRenderer::render(int width, int height) {
     glDepthFunc(GL_LESS);
 
     auto planes = frustumPlanes(viewProjection);
+    vec3 viewAxis = cam->transform().forward();
     auto visible = [&](const Item& it) {
       if (!(mask & it.layerBit)) return false;
-      if (glm::length(it.centre - eye) - it.radius > fogEnd) return false;  // wholly in the fog
+      if (glm::dot(it.centre - eye, viewAxis) - it.radius > fogEnd) return false;  // wholly in the fog
       return sphereInside(planes, it.centre, it.radius);
     };
 
@@ -891,7 +895,6 @@ void GlRenderer::render(int width, int height) {
     // rasteriser).
     g.instances.clear();
     std::vector<const Item*> transparent;
-    vec3 viewAxis = cam->transform().forward();
     // Pixels per metre at one metre away; meshes under ~30 px across take the coarse form.
     float pixelsPerMetre = static_cast<float>(vh) * 0.5f / std::tan(glm::radians(std::clamp(cam->fieldOfView, 0.01f, 179.0f)) * 0.5f);
     g.order.clear();
@@ -932,7 +935,7 @@ void GlRenderer::render(int width, int height) {
     for (Program* p : {&g.batch, &g.mesh}) {
       glUseProgram(p->id);
       glUniformMatrix4fv(p->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection));
-      g.setFog(*p, eye, kCameraPosition);
+      g.setFog(*p, kFogParams);
       glUniform3fv(p->uniforms[kLightDirection], 1, glm::value_ptr(lightDirection));
       glUniform3fv(p->uniforms[kLightColour], 1, glm::value_ptr(lightColour));
       glUniform3fv(p->uniforms[kAmbient], 1, glm::value_ptr(rgb(RenderSettings::ambientLight)));
@@ -945,8 +948,10 @@ void GlRenderer::render(int width, int height) {
     // Static batches in view, layer and fog, nearest first.
     g.batchOrder.clear();
     for (GpuBatch& b : g.batches) {
-      vec3 nearest = glm::clamp(eye, b.boundsMin, b.boundsMax);
-      if (!(mask & b.layerBit) || glm::length(nearest - eye) > fogEnd || !boxInside(planes, b.boundsMin, b.boundsMax)) {
+      // The box's corner nearest along the view.
+      vec3 nearest(viewAxis.x > 0 ? b.boundsMin.x : b.boundsMax.x, viewAxis.y > 0 ? b.boundsMin.y : b.boundsMax.y,
+                   viewAxis.z > 0 ? b.boundsMin.z : b.boundsMax.z);
+      if (!(mask & b.layerBit) || glm::dot(nearest - eye, viewAxis) > fogEnd || !boxInside(planes, b.boundsMin, b.boundsMax)) {
         ++stats_.batchesCulled;
         continue;
       }
@@ -1041,7 +1046,7 @@ void GlRenderer::render(int width, int height) {
       glDisable(GL_CULL_FACE);
       glUseProgram(g.unlit.id);
       glUniformMatrix4fv(g.unlit.uniforms[0], 1, GL_FALSE, glm::value_ptr(viewProjection));
-      g.setFog(g.unlit, eye, 1);
+      g.setFog(g.unlit, 1);
       g.drawUnlit(stats_);
       glEnable(GL_CULL_FACE);
     }

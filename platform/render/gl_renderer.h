@@ -6,8 +6,9 @@
 // clears only depth, such as the first-person weapon view, reuses the last one), the clear the
 // camera asks for, the static batches and the other opaque meshes instanced by primitive kind and
 // texture, the sky behind them, transparent meshes back to front, lines and particles; after the
-// last camera the canvases draw over everything. Lighting is per pixel: the sun (shadowed) plus
-// ambient, times the base texture and tint, plus emissive, under distance fog.
+// last camera the canvases draw over everything. Lighting: the sun (its angle to the surface from
+// the vertices, its shadow per pixel) plus ambient, times the base texture and tint, plus
+// emissive, under fog by depth along the view.
 #include <cstdint>
 #include <functional>
 #include <memory>

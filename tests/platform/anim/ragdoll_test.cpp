@@ -206,18 +206,20 @@ TEST_F(RagdollTest, KeepsThePoseAndTheRunsVelocityAtTheSwitch) {
   EXPECT_GT(figure->bone("Hips")->position().x, startX + 1.0f);
 }
 
-// Falls from standing and from a roof: limbs dip into the ground at the impact by at most about
-// a physics step's travel and are pushed back out, nothing passes through, the joints hold,
-// knees and elbows bend only their own way.
+// Falls from standing, shoved, and from roofs onto a thick box and onto a thin mesh plane: a limb
+// touches the ground in the step it arrives instead of sinking a step's travel into it (22 cm
+// after 6 m), at most a few centimetres for a moment where a hand slaps down turning; nothing
+// passes through, the body comes to rest on the surface, the joints hold, and knees and elbows
+// bend only their own way.
 TEST_F(RagdollTest, FallsOntoTheGroundWithoutLimbsBelowIt) {
   struct Case {
     float height;
     bool thinPlane;
     float push;
-    float dip;  // the deepest a limb may go at the impact (about one step's fall)
-  } cases[] = {{0, false, 0, 0.08f}, {0, false, 150, 0.1f}, {6, false, 0, 0.25f}};
+    float dip;  // the deepest a limb may go at the impact
+  } cases[] = {{0, false, 0, 0.025f}, {0, false, 150, 0.025f}, {3, false, 80, 0.06f}, {6, false, 0, 0.08f}, {6, true, 0, 0.08f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("height " + std::to_string(c.height) + (c.thinPlane ? " on a plane" : " on a box"));
+    SCOPED_TRACE("height " + std::to_string(c.height) + (c.thinPlane ? " on a plane" : " on a box") + ", push " + std::to_string(c.push));
     TearDown();
     SetUp();
     ground(c.thinPlane);
@@ -232,7 +234,7 @@ TEST_F(RagdollTest, FallsOntoTheGroundWithoutLimbsBelowIt) {
       worstGap = std::max(worstGap, worstPivotGap(holds));
     }
     EXPECT_GT(lowest, -c.dip) << "deepest dip at the impact";
-    EXPECT_GT(lowestPoint(), -0.06f) << "at rest";
+    EXPECT_GT(lowestPoint(), -0.01f) << "at rest";
     EXPECT_LT(worstGap, 0.12f);
     EXPECT_GT(figure->bone("Hips")->position().y, 0.0f) << "not through the ground";
     EXPECT_LT(figure->bone("Hips")->position().y, 0.35f) << "lying down";
