@@ -1,0 +1,68 @@
+#include "game/npc/last_kill_finale.h"
+
+#include "game/npc/level_link.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/packages/shooter/weapon_set.h"
+#include "platform/render/camera.h"
+
+using namespace platform;
+
+namespace game {
+namespace {
+LastKillFinale* host = nullptr;
+}
+
+LastKillFinale* LastKillFinale::running() { return host; }
+
+LastKillFinale* LastKillFinale::begin() {
+  if (host) return host;
+  host = GameObject::create("Last kill finale")->addComponent<LastKillFinale>();
+  host->startRoutine(host->HandletTimeScale());
+  return host;
+}
+
+void LastKillFinale::onDestroy() {
+  if (host == this) host = nullptr;
+}
+
+Routine LastKillFinale::HandletTimeScale() {
+  Time::setTimeScale(0.05f);
+  Time::setFixedDeltaTime(Time::fixedDeltaTime() * Time::timeScale());
+  co_await realSeconds(1.2);
+  Time::setTimeScale(3);
+  Time::setFixedDeltaTime(0.02f);
+  startRoutine(PlayerMain());
+}
+
+Routine LastKillFinale::PlayerMain() {
+  co_await realSeconds(3);
+  if (LevelLink* level = LevelLink::current()) {
+    if (Camera* c = level->WeaponCamera()) c->depth = 20;
+    if (Camera* c = level->FpsCamera()) c->depth = 20;
+    if (GameObject* player = level->PlayerMain()) player->setActive(false);
+    if (WeaponSet* set = level->playerWeapons()) {
+      int entry = set->currentEntry();
+      if (entry >= 1 && entry <= static_cast<int>(set->models.size()) && set->models[entry - 1])
+        set->models[entry - 1]->gameObject().setActive(false);
+      set->gameObject().setActive(false);
+    }
+  }
+  Time::setTimeScale(1);
+  Time::setFixedDeltaTime(0.02f);
+  startRoutine(LevelCompleteDelay());
+}
+
+Routine LastKillFinale::LevelCompleteDelay() {
+  co_await realSeconds(0);
+  if (LevelLink* level = LevelLink::current()) level->OnLevelCheck(false);
+  destroy(&gameObject());
+}
+
+void LastKillFinale::describe(Describe<LastKillFinale>& d) {
+  d.method("HandletTimeScale", &LastKillFinale::HandletTimeScale)
+      .method("PlayerMain", &LastKillFinale::PlayerMain)
+      .method("LevelCompleteDelay", &LastKillFinale::LevelCompleteDelay);
+}
+
+}  // namespace game
