@@ -114,7 +114,7 @@ void CharacterDamage::turnLoose() {
   gunInst = gun;
   if (auto* gunCollider = gun->getComponentInChildren<Collider>())
     for (Collider* c : colliders) Physics::ignoreCollision(*c, *gunCollider);
-  gun->transform().setRotation(gun->transform().rotation() * quat(glm::radians(gunItemRotation)));
+  gun->transform().setRotation(gun->transform().rotation() * math::euler(gunItemRotation));
   gun->transform().setPosition(gun->transform().position() + transform().forward() * 0.45f);
   if (gunStayTime > 0)
     if (auto* pickup = gun->getComponent<DroppedWeapon>()) pickup->startRoutine(pickup->vanishAfter(gunStayTime));
