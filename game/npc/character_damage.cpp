@@ -68,8 +68,14 @@ void CharacterDamage::onEnable() {
 }
 
 void CharacterDamage::collectBodies() {
+  // Parts on hidden objects are left out; the tree's own activity may not be settled yet while
+  // the object is being shown, so each part's chain up to here is checked.
   bodies.clear();
-  for (Rigidbody* b : gameObject().getComponentsInChildren<Rigidbody>()) bodies.emplace_back(b);
+  for (Rigidbody* b : gameObject().getComponentsInChildren<Rigidbody>(true)) {
+    bool shown = true;
+    for (Transform* t = &b->transform(); t && t != &transform(); t = t->parent()) shown = shown && t->gameObject().activeSelf();
+    if (shown) bodies.emplace_back(b);
+  }
 }
 
 void CharacterDamage::update() {
