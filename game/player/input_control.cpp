@@ -44,7 +44,9 @@ vec2 InputControl::applyDeadzone(vec2 v, float zone) {
   return v / len * ((len - zone) / (1 - zone));
 }
 
-void InputControl::awake() { FPSPlayerComponent = getComponent<ShooterPlayer>(); }
+void InputControl::start() {
+  if (!FPSPlayerComponent) FPSPlayerComponent = getComponent<ShooterPlayer>();
+}
 
 void InputControl::onEnable() {
   sprintHold = true;

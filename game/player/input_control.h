@@ -30,7 +30,7 @@ class InputControl final : public platform::Behaviour, public platform::ShooterI
   // The radial dead zone: 0 inside, rising from 0 just outside it to 1 at full deflection.
   static platform::vec2 applyDeadzone(platform::vec2 v, float zone);
 
-  void awake() override;
+  void start() override;
   void onEnable() override;
   void onDisable() override;
   void update() override;

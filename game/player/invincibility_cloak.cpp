@@ -28,13 +28,14 @@ Routine InvincibilityCloak::blinkingDeath() {
   auto* agent = getComponent<TacticalAgent>();
   float stay = agent ? agent->bodyDestroyTime : 3;
   co_await realSeconds(stay - 1.15);
-  float elapsed = 0, sinceToggle = 0;
+  // A flip whenever more than 0.05 s of frame time have gone by since the last one (a microsecond
+  // spared for rounding): at 60 frames a second, every fourth frame, 15 flips in the second.
+  double elapsed = 0, lastFlip = 0;
   while (elapsed < 1) {
     co_await nextFrame();
     elapsed += Time::deltaTime();
-    sinceToggle += Time::deltaTime();
-    if (sinceToggle >= 0.05f && targetRenderer) {
-      sinceToggle = 0;
+    if (elapsed - lastFlip > 0.05 + 1e-6 && targetRenderer) {
+      lastFlip = elapsed;
       GameObject& body = targetRenderer->gameObject();
       body.setActive(!body.activeSelf());
     }
