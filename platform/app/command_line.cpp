@@ -22,6 +22,8 @@ const char* const kUsage = R"(usage: precinct [options]
   --screen WxH@DPI       screen size and density, e.g. 1920x1080@480 (headless default)
   --quit-after SECONDS   end the run after this many real seconds
   --fullscreen           start fullscreen (windowed)
+  --touch                phone mode (windowed): the mouse is a finger, a held F key a second one,
+                         and the window takes the --screen shape
   --screenshot-at SECONDS FILE   write a PNG of the window (windowed)
   --help, --version
 )";
@@ -124,6 +126,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
       c.quitAfter = seconds(a, value());
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
+    } else if (a == "--touch") {
+      c.touch = true;
     } else if (a == "--screenshot-at") {
       c.screenshotAt = seconds(a, value());
       c.screenshotFile = value();

@@ -19,6 +19,7 @@ struct CommandLine {
   bool headless = false;   // asked for with --headless or --script
   bool screenGiven = false;
   bool fullscreen = false;
+  bool touch = false;  // phone mode: the mouse is a finger, the window takes the screen's shape
   std::string script;
   int scene = 0;
   std::string sceneFile;  // start in this scene file instead of build index `scene`

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -109,6 +111,12 @@ bool displayAvailable() {
   return ok;
 }
 
+void fitWindowToScreen(int screenWidth, int screenHeight, int maxWidth, int maxHeight, int& width, int& height) {
+  double scale = std::min({1.0, static_cast<double>(maxWidth) / screenWidth, static_cast<double>(maxHeight) / screenHeight});
+  width = std::max(1, static_cast<int>(std::lround(screenWidth * scale)));
+  height = std::max(1, static_cast<int>(std::lround(screenHeight * scale)));
+}
+
 int runWindowed(const WindowOptions& options) {
   if (options.screenshotAt >= 0 && options.screenshotFile.empty()) {
     log::error("--screenshot-at needs a file to write");
@@ -137,6 +145,7 @@ int runWindowed(const WindowOptions& options) {
   else log::errorf("the interface cannot be drawn: {}", canvasError);
 
   SdlInput input;
+  input.setPhoneMode(options.touch);
   Input::addBackend(&input);
   AudioOutput ownSound;
   AudioOutput& sound = options.sound ? *options.sound : ownSound;
