@@ -1,9 +1,8 @@
 #pragma once
 // What the fight tells the level it is part of, and the little it reads back: the kill and
 // casualty counters, the objectives left, the outcome check and the on-foot rig the last-kill
-// finale hides. The level controller of the loaded level answers it (it calls setCurrent when it
-// wakes and clears it when it goes); with none, kills and casualties are counted nowhere and the
-// fight goes on.
+// finale hides. The loaded scene's LevelManager answers it; a test may set a stand-in with
+// setCurrent. With neither, kills and casualties are counted nowhere and the fight goes on.
 namespace platform {
 class Camera;
 class GameObject;
@@ -17,7 +16,8 @@ class LevelLink {
  public:
   virtual ~LevelLink() = default;
 
-  static LevelLink* current() { return current_; }
+  // The stand-in set with setCurrent, else the loaded scene's LevelManager, else null.
+  static LevelLink* current();
   static void setCurrent(LevelLink* link) { current_ = link; }
   // Clears the current link only when it is this one (a new level may already have taken over).
   static void clear(LevelLink* link) {
