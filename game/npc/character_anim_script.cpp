@@ -25,7 +25,10 @@ bool playClip(GameObject& o, const char* clip) {
 }
 }  // namespace
 
-void CharacterAnimScript::onEnable() { SplineMove = getComponent<WaypointMover>(); }
+void CharacterAnimScript::onEnable() {
+  SplineMove = getComponent<WaypointMover>();
+  if (!deathSound) deathSound = getComponent<AudioSource>();  // the civilian's own voice, unless the scene names one
+}
 
 void CharacterAnimScript::onTriggerEnter(Collider& other) {
   if (once) return;

@@ -8,7 +8,7 @@
 // Scene data:
 //   - type: CharacterAnimScript
 //     instantFail: false
-//     deathSound: "@self:AudioSource"
+//     deathSound: "@scream:AudioSource"    # default: the AudioSource on the civilian
 //     coinPrefab: "template:coin_marker"
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
