@@ -3,6 +3,7 @@
 #include "game/npc/level_link.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
+#include "platform/packages/overlays/slow_motion_tint.h"
 #include "platform/packages/shooter/weapon_set.h"
 #include "platform/render/camera.h"
 
@@ -11,7 +12,15 @@ using namespace platform;
 namespace game {
 namespace {
 LastKillFinale* host = nullptr;
+
+// The screen's slow-motion tint, where the scene has one, shows while the time crawls.
+void tint(bool on) {
+  for (SlowMotionTint* t : findObjectsOfType<SlowMotionTint>(false)) {
+    if (on) t->show();
+    else t->hide();
+  }
 }
+}  // namespace
 
 LastKillFinale* LastKillFinale::running() { return host; }
 
@@ -29,7 +38,9 @@ void LastKillFinale::onDestroy() {
 Routine LastKillFinale::HandletTimeScale() {
   Time::setTimeScale(0.05f);
   Time::setFixedDeltaTime(Time::fixedDeltaTime() * Time::timeScale());
+  tint(true);
   co_await realSeconds(1.2);
+  tint(false);
   Time::setTimeScale(3);
   Time::setFixedDeltaTime(0.02f);
   startRoutine(PlayerMain());

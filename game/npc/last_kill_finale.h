@@ -2,7 +2,8 @@
 // The last kill's finale: a moment of slow motion (time scale 0.05 for 1.2 s of real time), a
 // fast forward (time scale 3 for 3 s of real time), then the on-foot rig is put away, the time
 // scale is back to 1 and, a frame later, the level is asked for its outcome. It runs on an object
-// of its own, so the dead character's body may go meanwhile.
+// of its own, so the dead character's body may go meanwhile. A SlowMotionTint in the scene shows
+// over the slow motion.
 #include "platform/core/component.h"
 
 namespace game {
