@@ -10,6 +10,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/packages/npc/npc_brain.h"
+#include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/npc/weapon_effects.h"
 #include "platform/packages/shooter/lean_collider.h"
 #include "platform/packages/shooter/player_walker.h"
@@ -118,6 +119,9 @@ void NPCAttack::FireOneShot() {
 
     if (muzzleFlashTransform && WeaponEffectsComponent)
       WeaponEffectsComponent->drawTracer(targetDir, muzzleFlashTransform->position(), -3, 0, false);
+
+    // Everyone within earshot hears it: its own side ignores it, bystanders run.
+    NPCRegistry::reportShot(rayOrigin, &transform(), ai.faction);
 
     hitObject = false;
     hits = Physics::raycastAll(rayOrigin, targetDir, reach, ai.searchMask);

@@ -5,6 +5,7 @@
 #include "game/player/change_cross_hair.h"
 #include "game/player/input_control.h"
 #include "game/player/invincibility_cloak.h"
+#include "game/player/player_shot_noise.h"
 #include "game/player/set_player_health.h"
 #include "game/player/smooth_look_at.h"
 #include "platform/core/reflection.h"
@@ -23,6 +24,7 @@ void registerModule() {
   platform::registerType<ArrowLookScript>("ArrowLookScript");
   platform::registerType<CameraState>("CameraState");
   platform::registerType<CameraManager>("CameraManager");
+  platform::registerType<PlayerShotNoise>("PlayerShotNoise");
 }
 
 }  // namespace game::player

@@ -6,6 +6,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/npc/weapon_effects.h"
 #include "platform/packages/shooter/lean_collider.h"
 #include "tests/game/npc/fight_fixture.h"
@@ -192,3 +193,32 @@ TEST_F(AttackTest, TheFirstShotOfAQuietMomentSetsTheBystandersScreaming) {
   a->FireOneShot();  // without one of them the shots go on, unheard
   EXPECT_FALSE(femaleVoice->isPlaying());
 }
+
+TEST_F(AttackTest, AShotIsHeardBystandersRunAndTheGunmansOwnSideIgnoresIt) {
+  placePlayer();
+  GameObject* registryObject = GameObject::create("Registry");
+  auto* registry = registryObject->addComponent<NPCRegistry>();
+  registry->player = &player->gameObject();
+  game::NPCAttack* a = gunman({0, 0, 10});
+  auto listener = [&](const char* name, vec3 at, int faction) {
+    GameObject* go = GameObject::create(name);
+    go->setActive(false);
+    go->transform().setPosition(at);
+    go->transform().setRotation(math::euler(0, 180, 0));  // its back to the gunman and the player
+    auto* brain = go->addComponent<NPCBrain>();
+    brain->faction = faction;
+    brain->registry = registry;
+    brain->wanderRadius = 0;
+    go->setActive(true);
+    return brain;
+  };
+  NPCBrain* bystander = listener("Bystander", {3, 0, 14}, 0);
+  NPCBrain* mate = listener("Mate", {-3, 0, 14}, 2);
+  NPCBrain* rival = listener("Rival", {0, 0, 20}, 3);
+  frames(2);
+  a->FireOneShot();
+  EXPECT_EQ(bystander->state, NPCState::Flee);
+  EXPECT_EQ(mate->state, NPCState::Patrol) << "its own side's shot";
+  EXPECT_EQ(rival->target.get(), &a->transform()) << "another gang hunts the shooter";
+}
+

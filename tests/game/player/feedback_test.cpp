@@ -3,10 +3,14 @@
 #include "game/player/change_cross_hair.h"
 #include "game/player/invincibility_cloak.h"
 #include "game/player/module.h"
+#include "game/player/player_shot_noise.h"
 #include "game/player/set_player_health.h"
 #include "game/player/smooth_look_at.h"
 #include "platform/core/assets.h"
 #include "platform/core/transform.h"
+#include "platform/packages/npc/module.h"
+#include "platform/packages/npc/npc_brain.h"
+#include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/tactical/module.h"
 #include "platform/packages/tactical/tactical_agent.h"
 #include "platform/packages/tactical/tactical_health.h"
@@ -23,6 +27,7 @@ class FeedbackTest : public precinct_test::ShooterTest {
   void SetUp() override {
     ShooterTest::SetUp();
     tactical::registerModule();
+    npc::registerModule();
     game::player::registerModule();
     ground();
   }
@@ -125,6 +130,31 @@ TEST_F(FeedbackTest, LookAtTurnsToTheEnemyFoundAtTheStartOrNever) {
   frames(1);
   EXPECT_EQ(look2->destination.get(), &enemy->transform());
   EXPECT_NEAR(glm::dot(second->transform().forward(), vec3{1, 0, 0}), 1, 1e-5f);
+}
+
+TEST_F(FeedbackTest, ThePlayersShotsAreHeardByGunmenWithinEarshot) {
+  makePlayer();
+  player->gameObject().addComponent<game::PlayerShotNoise>();
+  auto* registry = GameObject::create("Registry")->addComponent<NPCRegistry>();
+  registry->player = &player->gameObject();
+  GameObject* go = GameObject::create("Gunman");
+  go->setActive(false);
+  go->transform().setPosition({0, 0, -12});  // behind the player, facing away: it cannot see
+  go->transform().setRotation(math::euler(0, 180, 0));
+  auto* brain = go->addComponent<NPCBrain>();
+  brain->registry = registry;
+  brain->wanderRadius = 0;
+  go->setActive(true);
+  settle();
+  frames(10);
+  ASSERT_FALSE(brain->target);
+  input().fireHold = true;
+  frames(2);
+  input().fireHold = false;
+  ASSERT_GT(weapons->shotsFired(), 0);
+  frames(1);
+  EXPECT_EQ(brain->target.get(), &player->transform()) << "it heard the shot";
+  EXPECT_EQ(brain->state, NPCState::Hunt);
 }
 
 }  // namespace
