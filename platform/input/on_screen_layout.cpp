@@ -8,6 +8,8 @@
 #include "platform/store/store.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
 
 namespace platform {
 
@@ -55,7 +57,12 @@ void OnScreenLayout::remember() {
       rest_.push_back({c, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->transform().localScale()});
 }
 
-void OnScreenLayout::onEnable() { apply(); }
+void OnScreenLayout::onEnable() {
+  apply();
+  if (sizeSlider) sizeSlider->setValueWithoutNotify(size());
+  if (opacitySlider) opacitySlider->setValueWithoutNotify(opacity());
+  if (leftHandedToggle) leftHandedToggle->setIsOnWithoutNotify(leftHanded());
+}
 
 void OnScreenLayout::apply() {
   const float s = size();
@@ -83,6 +90,9 @@ void OnScreenLayout::describe(Describe<OnScreenLayout>& d) {
   d.field("controls", &OnScreenLayout::controls)
       .field("group", &OnScreenLayout::group)
       .field("defaultOpacity", &OnScreenLayout::defaultOpacity)
+      .field("sizeSlider", &OnScreenLayout::sizeSlider)
+      .field("opacitySlider", &OnScreenLayout::opacitySlider)
+      .field("leftHandedToggle", &OnScreenLayout::leftHandedToggle)
       .method("setSize", &OnScreenLayout::setSize)
       .method("setOpacity", &OnScreenLayout::setOpacity)
       .method("setLeftHanded", &OnScreenLayout::setLeftHanded)

@@ -8,12 +8,15 @@
 //   left-handed each control mirrored across the screen (anchors, pivot and position), so the
 //               stick goes under the right thumb and the buttons under the left
 // The settings page's slider and toggle call setSize, setOpacity and setLeftHanded; every
-// control set reads the same keys, so one choice serves them all.
+// control set reads the same keys, so one choice serves them all. A layout on the page itself
+// (with no controls) names the page's widgets, and shows the stored choice on them when shown.
 //
 // Scene data:
 //   - type: OnScreenLayout
 //     controls: ["@stick:RectTransform", "@fire:RectTransform", "@jump:RectTransform"]
 //     group: "@fpsControls:CanvasGroup"
+//   # on the settings page: {type: OnScreenLayout, sizeSlider: "@size:Slider", opacitySlider: "@opacity:Slider",
+//   #                        leftHandedToggle: "@left:Toggle"}, the widgets' onValueChanged bound to its setters
 #include <vector>
 
 #include "platform/core/component.h"
@@ -23,6 +26,8 @@
 namespace platform::ui {
 class CanvasGroup;
 class RectTransform;
+class Slider;
+class Toggle;
 }  // namespace platform::ui
 
 namespace platform {
@@ -37,6 +42,8 @@ class OnScreenLayout final : public Behaviour {
   std::vector<Ref<ui::RectTransform>> controls;
   Ref<ui::CanvasGroup> group;
   float defaultOpacity = 0.85f;
+  Ref<ui::Slider> sizeSlider, opacitySlider;
+  Ref<ui::Toggle> leftHandedToggle;
 
   // The stored choice (defaults: size 1, `defaultOpacity`, right-handed), clamped to its range.
   static float size();

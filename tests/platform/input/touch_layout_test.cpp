@@ -11,6 +11,8 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/module.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
 #include "platform/scene_file/scene_loader.h"
 #include "tests/support/engine_test.h"
 
@@ -155,4 +157,48 @@ TEST_F(TouchLayout, SizeOpacityAndTheLeftHandedMirrorAreKeptInTheStore) {
   EXPECT_EQ(fire->screenRect().centre(), vec2(1720, 200));
 }
 
+TEST_F(TouchLayout, TheSettingsPageShowsTheStoredChoiceAndItsWidgetsChangeIt) {
+  Store::setFloat(OnScreenLayout::kSizeKey, 1.4f);
+  Store::setInt(OnScreenLayout::kLeftHandedKey, 1);
+  std::vector<GameObject*> built = scene_file::buildFromString(R"(
+- name: Page
+  id: page
+  active: false
+  components:
+    - {type: Canvas, referenceResolution: [1920, 1080]}
+    - {type: OnScreenLayout, sizeSlider: "@size:Slider", opacitySlider: "@opacity:Slider", leftHandedToggle: "@left:Toggle"}
+  children:
+    - name: Size
+      id: size
+      components:
+        - {type: Image}
+        - {type: Slider, minValue: 0.6, maxValue: 1.6, value: 1, onValueChanged: [{target: "@page", method: setSize}]}
+    - name: Opacity
+      id: opacity
+      components:
+        - {type: Image}
+        - {type: Slider, minValue: 0.2, maxValue: 1, value: 1, onValueChanged: [{target: "@page", method: setOpacity}]}
+    - name: Left
+      id: left
+      components:
+        - {type: Image}
+        - {type: Toggle, isOn: false, onValueChanged: [{target: "@page", method: setLeftHanded}]}
+)", "page.yaml");
+  ASSERT_EQ(built.size(), 1u);
+  built[0]->setActive(true);  // the page opens
+  frames(1);
+  auto* size = GameObject::find("/Page/Size")->getComponent<ui::Slider>();
+  auto* left = GameObject::find("/Page/Left")->getComponent<ui::Toggle>();
+  EXPECT_FLOAT_EQ(size->value(), 1.4f);
+  EXPECT_FLOAT_EQ(GameObject::find("/Page/Opacity")->getComponent<ui::Slider>()->value(), 0.85f);
+  EXPECT_TRUE(left->isOn());
+  auto* fire = GameObject::find("/Canvas/Controls/Fire")->getComponent<ui::RectTransform>();
+  size->setValue(0.8f);
+  left->setIsOn(false);
+  EXPECT_FLOAT_EQ(Store::getFloat(OnScreenLayout::kSizeKey), 0.8f);
+  EXPECT_FLOAT_EQ(fire->transform().localScale().x, 0.8f) << "the shown controls follow at once";
+  EXPECT_EQ(fire->screenRect().centre(), vec2(1720, 200));
+}
+
 }  // namespace
+
