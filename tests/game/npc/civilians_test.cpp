@@ -2,9 +2,11 @@
 
 #include "game/npc/character_anim_script.h"
 #include "game/npc/enemy_health_filler.h"
+#include "game/npc/gangstaer_atv_animation.h"
 #include "game/npc/helicopter_health_script.h"
 #include "game/npc/squad_member_setter.h"
 #include "game/state/game_manager.h"
+#include "platform/anim/animator.h"
 #include "platform/core/assets.h"
 #include "platform/core/transform.h"
 #include "platform/packages/tactical/module.h"
@@ -199,3 +201,37 @@ TEST_F(CivilianTest, SquadMembersAreHandedToTheCaptainWhenTheSceneLoads) {
   ASSERT_EQ(captain->squadMembers.size(), 2u);
   EXPECT_EQ(captain->squadMembers[1].get(), b);
 }
+
+TEST_F(CivilianTest, TheRiderHoldsTheBarsAndFootRestsThatAreGivenAndLeavesTheRest) {
+  GameObject* rider = GameObject::create("Rider");
+  auto* animator = rider->addComponent<Animator>();
+  auto* ik = rider->addComponent<game::GangstaerAtvAnimation>();
+  GameObject* barR = GameObject::create("BarR");
+  barR->transform().setPosition({0.4f, 1.1f, 0.6f});
+  barR->transform().setRotation(math::euler(0, 0, 30));
+  GameObject* restL = GameObject::create("RestL");
+  restL->transform().setPosition({-0.3f, 0.4f, 0});
+  ik->IKPoints.rightHand = &barR->transform();
+  ik->IKPoints.leftFoot = &restL->transform();
+  frames(1);
+  ASSERT_EQ(ik->animator.get(), animator);
+  animator->setIKPosition(AvatarIKGoal::LeftHand, {9, 9, 9});
+
+  ik->ikActive = true;
+  ik->onAnimatorIK(0);
+  for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftFoot}) {
+    EXPECT_EQ(animator->getIKPositionWeight(g), 1);
+    EXPECT_EQ(animator->getIKRotationWeight(g), 1);
+  }
+  EXPECT_EQ(animator->getIKPosition(AvatarIKGoal::RightHand), barR->transform().position());
+  EXPECT_NEAR(math::angle(animator->getIKRotation(AvatarIKGoal::RightHand), barR->transform().rotation()), 0, 1e-3f);
+  EXPECT_EQ(animator->getIKPosition(AvatarIKGoal::LeftFoot), restL->transform().position());
+  EXPECT_EQ(animator->getIKPosition(AvatarIKGoal::LeftHand), (vec3{9, 9, 9})) << "no node: the goal is left alone";
+
+  ik->ikActive = false;
+  ik->onAnimatorIK(0);
+  EXPECT_EQ(animator->getIKPositionWeight(AvatarIKGoal::RightHand), 0);
+  EXPECT_EQ(animator->getIKRotationWeight(AvatarIKGoal::RightHand), 0);
+  EXPECT_EQ(animator->getIKPositionWeight(AvatarIKGoal::LeftFoot), 1) << "only the right hand lets go";
+}
+
