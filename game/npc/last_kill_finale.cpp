@@ -11,7 +11,8 @@ using namespace platform;
 
 namespace game {
 namespace {
-LastKillFinale* host = nullptr;
+// A reference, so a host gone with its scene (or its engine) never counts as running.
+Ref<LastKillFinale> host;
 
 // The screen's slow-motion tint, where the scene has one, shows while the time crawls.
 void tint(bool on) {
@@ -22,17 +23,18 @@ void tint(bool on) {
 }
 }  // namespace
 
-LastKillFinale* LastKillFinale::running() { return host; }
+LastKillFinale* LastKillFinale::running() { return host.get(); }
 
 LastKillFinale* LastKillFinale::begin() {
-  if (host) return host;
-  host = GameObject::create("Last kill finale")->addComponent<LastKillFinale>();
-  host->startRoutine(host->HandletTimeScale());
-  return host;
+  if (LastKillFinale* running = host.get()) return running;
+  auto* finale = GameObject::create("Last kill finale")->addComponent<LastKillFinale>();
+  host = finale;
+  finale->startRoutine(finale->HandletTimeScale());
+  return finale;
 }
 
 void LastKillFinale::onDestroy() {
-  if (host == this) host = nullptr;
+  if (host.get() == this) host = nullptr;
 }
 
 Routine LastKillFinale::HandletTimeScale() {
