@@ -3,6 +3,7 @@
 #include "game/npc/character_anim_script.h"
 #include "game/npc/character_damage.h"
 #include "game/npc/enemy_health_filler.h"
+#include "game/npc/explosion_force.h"
 #include "game/npc/gangstaer_atv_animation.h"
 #include "game/npc/helicopter_health_script.h"
 #include "game/npc/last_kill_finale.h"
@@ -25,6 +26,7 @@ void registerModule() {
   platform::registerType<IKPoint>("IKPoint");
   platform::registerType<GangstaerAtvAnimation>("GangstaerAtvAnimation");
   platform::registerType<SquadMemberSetter>("SquadMemberSetter");
+  platform::registerType<explosionForce>("explosionForce");
 }
 
 }  // namespace game::npc
