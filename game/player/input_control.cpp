@@ -85,7 +85,12 @@ void InputControl::read() {
   moveXButton = leftHold && !rightHold ? -1.0f : rightHold && !leftHold ? 1.0f : 0.0f;
   moveYButton = forwardHold && !backHold ? 1.0f : backHold && !forwardHold ? -1.0f : 0.0f;
 
-  moveInput = applyDeadzone({Input::getAxis("Joystick Move X"), Input::getAxis("Joystick Move Y")}, deadzone);
+  // The on-screen stick, and the same axes as the keyboard's movement keys and a gamepad's left
+  // stick write them ("Horizontal", "Vertical"), so every device moves the character.
+  auto axisPair = [](const char* stick, const char* device) {
+    return std::clamp(Input::getAxis(stick) + Input::getAxis(device), -1.0f, 1.0f);
+  };
+  moveInput = applyDeadzone({axisPair("Joystick Move X", "Horizontal"), axisPair("Joystick Move Y", "Vertical")}, deadzone);
   lookInput = applyDeadzone({accelerate(Input::getAxis("Joystick Look X")), accelerate(Input::getAxis("Joystick Look Y"))},
                             deadzone);
   moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);

@@ -92,6 +92,16 @@ TEST_F(InputControlTest, SticksButtonsAndTriggersAsOneSnapshot) {
     EXPECT_NEAR(player->input.moveY, r.moveY, 1e-5f);
   }
 
+  // The keyboard's movement keys and a gamepad's left stick write "Horizontal" and "Vertical".
+  axis("Horizontal", -1);
+  frames(1);
+  EXPECT_NEAR(player->input.moveX, -1, 1e-5f);
+  axis("Horizontal", 0);
+  axis("Vertical", 0.6f);
+  frames(1);
+  EXPECT_NEAR(player->input.moveY, 0.5f, 1e-5f) << "through the same dead zone";
+  axis("Vertical", 0);
+
   // Look: the stick squared (at 60 frames a second), through the dead zone, plus the mouse.
   axis("Joystick Look X", 0.8f);
   axis("Mouse X", 0.25f);
