@@ -208,6 +208,9 @@ int main(int argc, char** argv) {
   if (!headless) {
     window::WindowOptions w;
     w.fullscreen = fullscreen;
+    w.touch = cl.touch;
+    if (cl.touch && cl.screenGiven)
+      window::fitWindowToScreen(opts.screen.width, opts.screen.height, 1280, 800, w.width, w.height);
     w.screenshotAt = screenshotAt;
     w.screenshotFile = screenshotFile;
     w.quitAfter = quitAfter;

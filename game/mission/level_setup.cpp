@@ -5,6 +5,7 @@
 #include "game/mission/level_manager.h"
 #include "game/mission/shooter_hooks.h"
 #include "game/mission/type_writer.h"
+#include "game/player/camera_manager.h"
 #include "game/services/ads_utility.h"
 #include "game/services/custom_analytics.h"
 #include "game/state/chapter_script.h"
@@ -15,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/packages/car/car_camera.h"
+#include "platform/packages/minimap/mini_map.h"
 #include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/packages/shooter/weapon_set.h"
@@ -192,7 +194,8 @@ void LevelManager::SpawnPlayer() {
   if (playerType == PlayerType::Dog) {
     show(dogobj, true);
     PlayerMain = platform::GameObject::findWithTag("Player");
-    // hook: player — the mini-map follows the companion camera manager's object (CameraManager).
+    if (CameraManager* rig = CameraManager::singelton; rig && map)
+      if (auto* miniMap = map->getComponentInChildren<platform::MiniMap>(true)) miniMap->setTarget(&rig->transform());
   }
   isRFPS = false;
   show(rccCameraObject, false);

@@ -1,5 +1,7 @@
 #pragma once
+// The fight's people: armed enemies on foot (NPCAttack, CharacterDamage and the last-kill
+// finale), civilians, helicopters, health bars, riders and squads, and blasts (explosionForce).
 namespace game::npc {
-// Registers the enemies' and civilians' components for scene files (explosionForce).
+// Registers their components for scene files.
 void registerModule();
 }  // namespace game::npc

@@ -25,6 +25,8 @@ const char* const kUsage = R"(usage: precinct [options]
   --screen WxH@DPI       screen size and density, e.g. 1920x1080@480 (headless default)
   --quit-after SECONDS   end the run after this many real seconds
   --fullscreen           start fullscreen (windowed)
+  --touch                phone mode (windowed): the mouse is a finger, a held F key a second one,
+                         and the window takes the --screen shape
   --screenshot-at SECONDS FILE   write a PNG of the window (windowed)
   --record FILE          write the run down as a replay as it goes (not with --script)
   --replay FILE          play a recorded run back headless on a scratch data directory and check
@@ -157,6 +159,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
       c.quitAfter = seconds(a, value());
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
+    } else if (a == "--touch") {
+      c.touch = true;
     } else if (a == "--screenshot-at") {
       c.screenshotAt = seconds(a, value());
       c.screenshotFile = value();

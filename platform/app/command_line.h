@@ -21,6 +21,7 @@ struct CommandLine {
   double scriptSpeed = 0;  // --script-speed: 0 as fast as frames draw, 1 real time
   bool screenGiven = false;
   bool fullscreen = false;
+  bool touch = false;  // phone mode: the mouse is a finger, the window takes the screen's shape
   std::string script;
   int scene = 0;
   std::string sceneFile;  // start in this scene file instead of build index `scene`

@@ -7,6 +7,7 @@
 #include "platform/input/input_system.h"
 #include "platform/input/on_screen_button.h"
 #include "platform/input/on_screen_joystick.h"
+#include "platform/input/on_screen_layout.h"
 #include "platform/input/scenario_input.h"
 #include "platform/ui/module.h"
 
@@ -41,6 +42,7 @@ void registerModule() {
   ui::registerModule();
   registerType<OnScreenJoystick>();
   registerType<OnScreenButton>();
+  registerType<OnScreenLayout>();
   Engine::onReset([] { Input::reset(); });
   static InputModule module;
   App::addModule(&module);

@@ -14,6 +14,8 @@ void OnScreenJoystick::onPointerDown(const ui::PointerEvent& e) {
   if (held_ && e.pointerId != pointer_) return;  // another finger has it
   held_ = true;
   pointer_ = e.pointerId;
+  grabbedAt_ = e.position;
+  if (floating) placeBase(e.position);
   moveTo(e.position);
   writePressing();
 }
@@ -26,13 +28,33 @@ void OnScreenJoystick::onPointerUp(const ui::PointerEvent& e) {
   if (e.pointerId == pointer_) release();
 }
 
+namespace {
+float canvasScale(const ui::RectTransform& rt) {
+  ui::Canvas* canvas = rt.rootCanvas();
+  float scale = canvas ? canvas->effectiveScaleFactor() : 1.0f;
+  return scale > 0 ? scale : 1.0f;
+}
+}  // namespace
+
+vec2 OnScreenJoystick::centre() const {
+  if (floating && held_) return grabbedAt_;
+  auto* rt = getComponent<ui::RectTransform>();
+  return rt ? rt->screenRect().centre() : vec2{0};
+}
+
+void OnScreenJoystick::placeBase(vec2 screen) {
+  auto* rt = getComponent<ui::RectTransform>();
+  ui::RectTransform* ring = base.get();
+  if (!rt || !ring) return;
+  if (!baseMoved_) baseRest_ = ring->anchoredPosition;
+  baseMoved_ = true;
+  ring->anchoredPosition = (screen - rt->screenRect().centre()) / canvasScale(*rt);
+}
+
 void OnScreenJoystick::moveTo(vec2 screen) {
   auto* rt = getComponent<ui::RectTransform>();
   if (!rt || movementRange <= 0) return;
-  ui::Canvas* canvas = rt->rootCanvas();
-  float scale = canvas ? canvas->effectiveScaleFactor() : 1.0f;
-  if (scale <= 0) scale = 1;
-  vec2 offset = (screen - rt->screenRect().centre()) / scale;
+  vec2 offset = (screen - centre()) / canvasScale(*rt);
   vec2 v = offset / movementRange;
   float len = glm::length(v);
   if (len > 1) v /= len;
@@ -45,6 +67,8 @@ void OnScreenJoystick::release() {
   held_ = false;
   value_ = vec2(0);
   writeAxes();
+  if (baseMoved_ && base) base->anchoredPosition = baseRest_;
+  baseMoved_ = false;
   if (was) writePressing();
 }
 
@@ -69,7 +93,9 @@ void OnScreenJoystick::describe(Describe<OnScreenJoystick>& d) {
       .field("verticalAxis", &OnScreenJoystick::verticalAxis)
       .field("movementRange", &OnScreenJoystick::movementRange)
       .field("handle", &OnScreenJoystick::handle)
-      .field("storePressing", &OnScreenJoystick::storePressing);
+      .field("storePressing", &OnScreenJoystick::storePressing)
+      .field("floating", &OnScreenJoystick::floating)
+      .field("base", &OnScreenJoystick::base);
 }
 
 }  // namespace platform

@@ -8,12 +8,19 @@
 // while it is held and 0 otherwise. It checks once a frame and writes only when the stored value
 // differs, so anything that resets the key while the stick is held is corrected next frame.
 //
+// A floating stick (`floating`) takes its centre from where the thumb lands anywhere on its area
+// (the left half of the screen, say) and moves its drawn ring (`base`, a child anchored at the
+// area's centre) there; letting go puts the ring back where it rests. The same stick on the
+// right half, writing the look axes, is the drag-anywhere look.
+//
 // Scene data (the object needs a raycast-target Image for its area):
 //   - type: OnScreenJoystick
 //     horizontalAxis: Horizontal
 //     verticalAxis: Vertical
 //     movementRange: 120
 //     handle: "@stick_knob:RectTransform"
+//     floating: false
+//     base: "@stick_ring:RectTransform"  # moved to the thumb when floating
 #include <string>
 
 #include "platform/core/component.h"
@@ -33,10 +40,15 @@ class OnScreenJoystick final : public Behaviour, public ui::PointerHandler {
   float movementRange = 100;  // canvas units
   Ref<ui::RectTransform> handle;
   bool storePressing = true;  // off for sticks that are not the movement stick
+  bool floating = false;
+  Ref<ui::RectTransform> base;
 
   static constexpr const char* kPressingKey = "prsssing";
 
   bool held() const { return held_; }
+  // The screen point the stick measures from: its area's centre, or where a floating stick was
+  // grabbed.
+  vec2 centre() const;
   vec2 value() const { return value_; }
   // The pointer holding it, while held.
   ui::PointerId pointer() const { return pointer_; }
@@ -53,6 +65,7 @@ class OnScreenJoystick final : public Behaviour, public ui::PointerHandler {
 
  private:
   void moveTo(vec2 screen);
+  void placeBase(vec2 screen);
   void release();
   void writeAxes();
   void writePressing();
@@ -60,6 +73,9 @@ class OnScreenJoystick final : public Behaviour, public ui::PointerHandler {
   bool held_ = false;
   ui::PointerId pointer_ = ui::kPrimaryPointer;
   vec2 value_{0};
+  vec2 grabbedAt_{0};
+  vec2 baseRest_{0};
+  bool baseMoved_ = false;
 };
 
 }  // namespace platform

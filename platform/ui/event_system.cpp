@@ -84,9 +84,20 @@ std::vector<Target> drawOrder() {
   return out;
 }
 
+// The graphic's screen rect grown by its padding (in canvas units, scaled to pixels).
+Rect hitArea(const Target& t) {
+  const Graphic& g = *t.graphic;
+  if (g.raycastPadding <= 0) return t.screen;
+  float scale = 1;
+  if (RectTransform* rt = g.rectTransform())
+    if (Canvas* canvas = rt->rootCanvas(); canvas && canvas->effectiveScaleFactor() > 0) scale = canvas->effectiveScaleFactor();
+  vec2 pad{g.raycastPadding * scale};
+  return {t.screen.min - pad, t.screen.max + pad};
+}
+
 bool takesRaycast(const Target& t, vec2 p) {
   const Graphic& g = *t.graphic;
-  if (!g.raycastTarget || !g.enabled() || !t.screen.contains(p)) return false;
+  if (!g.raycastTarget || !g.enabled() || !hitArea(t).contains(p)) return false;
   if (t.clipped && !t.clip.contains(p)) return false;
   return CanvasGroup::groupsBlockRaycasts(g.gameObject());
 }

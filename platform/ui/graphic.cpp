@@ -12,7 +12,8 @@ Colour Graphic::drawColour() const {
 }
 
 void Graphic::describe(Describe<Graphic>& d) {
-  d.field("colour", &Graphic::colour).field("raycastTarget", &Graphic::raycastTarget);
+  d.field("colour", &Graphic::colour).field("raycastTarget", &Graphic::raycastTarget)
+      .field("raycastPadding", &Graphic::raycastPadding);
 }
 
 }  // namespace platform::ui

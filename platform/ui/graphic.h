@@ -22,6 +22,9 @@ class Graphic : public Behaviour {
  public:
   Colour colour{1, 1, 1, 1};
   bool raycastTarget = true;
+  // Canvas units added on every side of the area that takes the pointer: a touch button whose
+  // reach is larger than its drawing.
+  float raycastPadding = 0;
   Colour tint{1, 1, 1, 1};
 
   void setColour(const Colour& c) { colour = c; }

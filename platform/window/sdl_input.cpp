@@ -138,7 +138,57 @@ void SdlInput::refreshAxes() {
     Input::setAxis(a.axis, (any(a.positive) ? 1.0f : 0.0f) - (any(a.negative) ? 1.0f : 0.0f), InputSource::Keyboard, false);
 }
 
+namespace {
+// The touch device id phone mode gives the desktop's mouse and key fingers (SDL's own are
+// positive or the mouse-touch id).
+constexpr int64_t kDesktopTouch = -1000;
+}  // namespace
+
+void SdlInput::setPhoneMode(bool on) {
+  phone_ = on;
+  secondFingerKey_ = lower(Settings::getString("input.touch.second_finger", "f"));
+}
+
+void SdlInput::desktopFinger(unsigned type, int64_t finger, vec2 windowAt) {
+  SDL_Event f{};
+  f.type = type;
+  f.tfinger.touchId = kDesktopTouch;
+  f.tfinger.fingerId = finger;
+  f.tfinger.x = windowAt.x / static_cast<float>(width_);
+  f.tfinger.y = windowAt.y / static_cast<float>(height_);
+  fingerEvent(f);
+}
+
 bool SdlInput::handle(const SDL_Event& e) {
+  if (phone_) {
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+        mouseAt_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+        if (mouseFinger_) desktopFinger(SDL_FINGERMOTION, 0, mouseAt_);
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+        mouseAt_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (down == mouseFinger_) return true;
+        mouseFinger_ = down;
+        desktopFinger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 0, mouseAt_);
+        return true;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (lower(SDL_GetKeyName(e.key.keysym.sym)) != secondFingerKey_) break;
+        bool down = e.type == SDL_KEYDOWN;
+        if (e.key.repeat || down == keyFinger_) return true;
+        keyFinger_ = down;
+        desktopFinger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 1, mouseAt_);
+        return true;
+      }
+      default: break;
+    }
+  }
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -320,7 +370,7 @@ void SdlInput::liftFingers() {
 }
 
 void SdlInput::poll() {
-  bool wantLock = Input::cursorLocked();
+  bool wantLock = Input::cursorLocked() && !phone_;  // a phone has no cursor to lock
   if (wantLock != locked_) {
     SDL_SetRelativeMouseMode(wantLock ? SDL_TRUE : SDL_FALSE);
     locked_ = wantLock;
@@ -334,6 +384,7 @@ void SdlInput::reset() {
   mouseHeld_.clear();
   fingers_.clear();
   mousePressing_ = false;
+  mouseFinger_ = keyFinger_ = false;
 }
 
 void SdlInput::focusLost() {
@@ -342,6 +393,7 @@ void SdlInput::focusLost() {
   mouseHeld_.clear();
   // Nor do fingers: lift them, so the stick centres and touch buttons let go.
   liftFingers();
+  mouseFinger_ = keyFinger_ = false;
   for (InputSource s : {InputSource::Keyboard, InputSource::Mouse, InputSource::Touch}) Input::releaseAll(s);
 }
 

@@ -7,6 +7,12 @@
 // pointer 0 when the mouse is not pressing it, and is also what Input reports as the mouse
 // (position and button 0); further fingers take the lowest free id from 1 up.
 //
+// Phone mode (`--touch`) plays the touch layout without a phone: the mouse's primary button is a
+// finger (it presses and drags the on-screen controls, never "Fire"), the other mouse buttons
+// do nothing, the cursor is never locked, and while the second-finger key is held (setting
+// "input.touch.second_finger", default "f") a second finger rests where the pointer was when
+// the key went down, so a thumb can hold the stick while the mouse drags the look half.
+//
 // Bindings are settings "input.bindings.<control name>": a comma-separated list of key names
 // ("space", "left shift", "e") and mouse buttons ("mouse 0" primary, "mouse 1" secondary).
 // Axes bound to keys are "input.bindings.<axis>.negative" / ".positive".
@@ -56,6 +62,8 @@ class SdlInput final : public InputBackend {
   void poll() override;
   void reset() override;
   void focusLost();
+  void setPhoneMode(bool on);
+  bool phoneMode() const { return phone_; }
 
   int gamepadCount() const { return static_cast<int>(pads_.size()); }
   // The interface pointer a finger on the screen is, or -1 when it is not down.
@@ -71,6 +79,8 @@ class SdlInput final : public InputBackend {
   ui::PointerId freeFingerPointer() const;
   bool fingerOnPrimary() const;
   void liftFingers();
+  // Phone mode: a mouse or key event as a finger of the desktop's own touch device.
+  void desktopFinger(unsigned type, int64_t finger, vec2 windowAt);
 
   std::vector<ButtonBinding> buttons_;
   std::vector<AxisBinding> axes_;
@@ -87,6 +97,10 @@ class SdlInput final : public InputBackend {
   int width_ = 1280, height_ = 720;
   float pixelScale_ = 1;
   bool locked_ = false;
+  bool phone_ = false;
+  std::string secondFingerKey_ = "f";
+  vec2 mouseAt_{0};  // window coordinates, top-left origin
+  bool mouseFinger_ = false, keyFinger_ = false;
 };
 
 }  // namespace platform::window

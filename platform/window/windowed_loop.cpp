@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -39,6 +41,12 @@ bool displayAvailable() {
   return ok;
 }
 
+void fitWindowToScreen(int screenWidth, int screenHeight, int maxWidth, int maxHeight, int& width, int& height) {
+  double scale = std::min({1.0, static_cast<double>(maxWidth) / screenWidth, static_cast<double>(maxHeight) / screenHeight});
+  width = std::max(1, static_cast<int>(std::lround(screenWidth * scale)));
+  height = std::max(1, static_cast<int>(std::lround(screenHeight * scale)));
+}
+
 int runWindowed(const WindowOptions& options) {
   if (options.screenshotAt >= 0 && options.screenshotFile.empty()) {
     log::error("--screenshot-at needs a file to write");
@@ -57,6 +65,7 @@ int runWindowed(const WindowOptions& options) {
   GlWindow& window = session.window();
 
   SdlInput input;
+  input.setPhoneMode(options.touch);
   Input::addBackend(&input);
   auto now = options.clock ? options.clock : [] { return FramePacer::Clock::now(); };
   auto wait = options.wait ? options.wait : [](FramePacer::Clock::duration d) { std::this_thread::sleep_for(d); };

@@ -12,6 +12,7 @@ class AudioOutput;
 struct WindowOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
+  bool touch = false;  // phone mode (SdlInput::setPhoneMode)
   double screenshotAt = -1;  // real seconds from start-up; negative: none
   std::string screenshotFile;
   double quitAfter = -1;  // real seconds from start-up; negative: run until closed
@@ -30,6 +31,10 @@ struct WindowOptions {
 
 // Whether a window can be opened here (a display server answers).
 bool displayAvailable();
+
+// The window size for a phone's screen in phone mode: its shape, scaled to fit `maxWidth` ×
+// `maxHeight` (never larger than the screen itself).
+void fitWindowToScreen(int screenWidth, int screenHeight, int maxWidth, int maxHeight, int& width, int& height);
 
 // Runs frames until the window closes, the game quits or quitAfter passes; the exit code.
 int runWindowed(const WindowOptions& options);

@@ -105,7 +105,7 @@ TEST(CommandLine, OptionsLandWhereTheGameReadsThem) {
   defaults.contentDir = "/opt/precinct/content";
   CommandLine c = parseCommandLine(
       split("--script a.scenario --seed 42 --scene 3 --screen 2400x1080@409.5 --now 2026-12-22T12:00:00+02:00 "
-            "--settings s.yaml --quit-after 7 --screenshot-at 3 shot.png --fullscreen"),
+            "--settings s.yaml --quit-after 7 --screenshot-at 3 shot.png --fullscreen --touch"),
       defaults);
   EXPECT_EQ(c.action, CommandLine::Action::Run);
   EXPECT_TRUE(c.headless) << "a script runs headless";
@@ -125,6 +125,7 @@ TEST(CommandLine, OptionsLandWhereTheGameReadsThem) {
   EXPECT_DOUBLE_EQ(c.screenshotAt, 3);
   EXPECT_EQ(c.screenshotFile, "shot.png");
   EXPECT_TRUE(c.fullscreen);
+  EXPECT_TRUE(c.touch);
 }
 
 TEST(CommandLine, ASceneFileStartsTheGameAfterTheBuildsScenes) {

@@ -288,4 +288,65 @@ TEST_F(Devices, TheMouseAndAFingerDoNotShareThePrimaryPointer) {
   EXPECT_FALSE(ui::EventSystem::pointerHeld());
 }
 
+// Phone mode: the mouse is a finger and a held key a second one, so the touch layout plays on a
+// desktop: one finger holds the stick while the mouse presses fire.
+TEST_F(Devices, PhoneModeMakesTheMouseAFingerAndAHeldKeyASecondOne) {
+  ui::registerModule();
+  input::registerModule();
+  Store::use(nullptr);
+  App::setScreen({1280, 720, 96});
+  InputSystem system;
+  engine->addSystem(&system, InputSystem::kOrder);
+  scene_file::buildFromString(R"(
+- name: Canvas
+  components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+  children:
+    - name: Stick
+      rect: {anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [320, 360], sizeDelta: [200, 200]}
+      components: [{type: Image}, {type: OnScreenJoystick, movementRange: 100}]
+    - name: Fire
+      rect: {anchorMin: [0, 0], anchorMax: [0, 0], anchoredPosition: [960, 360], sizeDelta: [200, 200]}
+      components: [{type: Image}, {type: OnScreenButton, buttonName: Fire}]
+)");
+  input->setPhoneMode(true);
+  frames(1);
+  auto* stick = GameObject::find("/Canvas/Stick")->getComponent<OnScreenJoystick>();
+  auto moveMouse = [&](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    input->handle(e);
+  };
+
+  moveMouse(370, 360);  // half the stick's range to the right (window y is from the top)
+  key(SDLK_f, true);
+  frames(1);
+  EXPECT_TRUE(stick->held()) << "the key put a finger down where the pointer is";
+  EXPECT_NEAR(Input::getAxisRaw("Horizontal"), 0.5f, 1e-4f);
+  EXPECT_FALSE(Input::getButton("Fire")) << "no key binding fires in phone mode: f is the finger";
+
+  mouse(SDL_BUTTON_LEFT, true, 960, 360);
+  frames(1);
+  EXPECT_TRUE(Input::getButton("Fire")) << "the mouse finger presses the on-screen button";
+  EXPECT_TRUE(stick->held());
+  moveMouse(1100, 200);  // the mouse finger drags; the key finger stays
+  frames(1);
+  EXPECT_NEAR(Input::getAxisRaw("Horizontal"), 0.5f, 1e-4f);
+  mouse(SDL_BUTTON_RIGHT, true, 1100, 200);
+  frames(1);
+  EXPECT_FALSE(Input::getButton("Aim")) << "the other mouse buttons do nothing on a phone";
+  mouse(SDL_BUTTON_LEFT, false, 1100, 200);
+  key(SDLK_f, false);
+  frames(1);
+  EXPECT_FALSE(Input::getButton("Fire"));
+  EXPECT_FALSE(stick->held());
+  EXPECT_FLOAT_EQ(Input::getAxisRaw("Horizontal"), 0);
+
+  Input::setCursorLocked(true);
+  input->poll();
+  EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "no cursor lock on a phone";
+  Input::setCursorLocked(false);
+}
+
 }  // namespace
