@@ -46,17 +46,18 @@ function(precinct_test name)
   # Programs that open a window or a GL context are labelled "display": they need a display
   # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
   # GL driver unloads itself before the leak report can name it.
-  set(labels "")
+  # The properties go as a list without empty entries: an empty LABELS value would drop out of
+  # the argument list and make the next property name the label.
+  set(properties TIMEOUT 300)
   foreach(dep precinct_render precinct_window)
-    if(dep IN_LIST ARG_DEPS)
-      set(labels display)
+    if(dep IN_LIST ARG_DEPS AND NOT "LABELS" IN_LIST properties)
+      list(APPEND properties LABELS display)
     endif()
   endforeach()
-  set(serial FALSE)
   if(ARG_SERIAL)
-    set(serial TRUE)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}" RUN_SERIAL ${serial})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # precinct_module(TARGET lib HEADER path/module.h FUNCTION ns::registerModule): lists a module the
