@@ -1,9 +1,36 @@
+# Precompiled headers (PRECINCT_PCH, on in the "ci" preset that scripts/test builds): the standard
+# library, fmt, GLM and yaml-cpp are parsed once for every library and once more, with GoogleTest,
+# for every test program, instead of once per translation unit. A precompiled header is only used
+# when the macros it was built with are defined the same way, so the build defines FMT_SHARED (from
+# fmt) and _REENTRANT (from SDL2; a no-op for glibc) everywhere rather than only where those
+# packages are linked. GCC refuses a header built with other flags and -Werror makes that an error,
+# so a mismatch cannot pass silently. ccache cannot cache builds that use them without sloppiness
+# settings, which is why developer builds leave this off.
+option(PRECINCT_PCH "Precompile the common headers (the CI build)" OFF)
+if(PRECINCT_PCH)
+  add_compile_definitions(FMT_SHARED _REENTRANT)
+  add_library(precinct_pch_library OBJECT ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.cpp)
+  target_link_libraries(precinct_pch_library PRIVATE fmt::fmt yaml-cpp)
+  target_precompile_headers(precinct_pch_library PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.h)
+  add_library(precinct_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.cpp)
+  target_link_libraries(precinct_pch_test PRIVATE fmt::fmt yaml-cpp GTest::gtest)
+  target_precompile_headers(precinct_pch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.h <gtest/gtest.h>)
+endif()
+
+# precinct_use_pch(TARGET KIND): TARGET reuses the precompiled header of KIND (library, test).
+function(precinct_use_pch target kind)
+  if(PRECINCT_PCH)
+    target_precompile_headers(${target} REUSE_FROM precinct_pch_${kind})
+  endif()
+endfunction()
+
 # precinct_library(NAME SOURCES... DEPS ...): one static library per platform/game folder.
 function(precinct_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  precinct_use_pch(${name} library)
 endfunction()
 
 # precinct_test(NAME SOURCES... DEPS ...): one GoogleTest program per folder, registered with CTest.
@@ -15,20 +42,22 @@ function(precinct_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE PRECINCT_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
+  precinct_use_pch(${name} test)
   # Programs that open a window or a GL context are labelled "display": they need a display
   # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
   # GL driver unloads itself before the leak report can name it.
-  set(labels "")
+  # The properties go as a list without empty entries: an empty LABELS value would drop out of
+  # the argument list and make the next property name the label.
+  set(properties TIMEOUT 300)
   foreach(dep precinct_render precinct_window)
-    if(dep IN_LIST ARG_DEPS)
-      set(labels display)
+    if(dep IN_LIST ARG_DEPS AND NOT "LABELS" IN_LIST properties)
+      list(APPEND properties LABELS display)
     endif()
   endforeach()
-  set(serial FALSE)
   if(ARG_SERIAL)
-    set(serial TRUE)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}" RUN_SERIAL ${serial})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # precinct_module(TARGET lib HEADER path/module.h FUNCTION ns::registerModule): lists a module the

@@ -1,0 +1,1 @@
+// Builds the precompiled headers of cmake/precinct.cmake; it has no code of its own.
