@@ -1,0 +1,29 @@
+#include "game/objectives/player_trigger.h"
+
+#include "game/objectives/level_link.h"
+
+namespace game {
+
+platform::Ref<PlayerTrigger> PlayerTrigger::currentTrigger;
+
+namespace {
+bool playerOrBike(const platform::Collider& c) { return c.compareTag("Player") || c.compareTag("Bike"); }
+}  // namespace
+
+void PlayerTrigger::onTriggerEnter(platform::Collider& other) {
+  LevelLink* link = LevelLink::current();
+  if (!link || link->playerType() == playerType || !playerOrBike(other)) return;
+  if (currentTrigger && currentTrigger.get() != this) currentTrigger->gameObject().setActive(true);
+  currentTrigger = this;
+  link->ButtonsManager(playerType, true);
+}
+
+void PlayerTrigger::onTriggerExit(platform::Collider& other) {
+  if (!playerOrBike(other)) return;
+  if (LevelLink* link = LevelLink::current()) link->ButtonsManager(playerType, false);
+  currentTrigger = nullptr;
+}
+
+void PlayerTrigger::describe(platform::Describe<PlayerTrigger>& d) { d.field("playerType", &PlayerTrigger::playerType); }
+
+}  // namespace game
