@@ -19,7 +19,9 @@ void PlayerTrigger::onTriggerEnter(platform::Collider& other) {
 }
 
 void PlayerTrigger::onTriggerExit(platform::Collider& other) {
-  if (!playerOrBike(other)) return;
+  // Hiding the zone (the controller does, while the player rides) ends its pairs too; that is
+  // not the player leaving, and the zone must stay current so that it shows again later.
+  if (!playerOrBike(other) || !gameObject().activeInHierarchy()) return;
   if (LevelLink* link = LevelLink::current()) link->ButtonsManager(playerType, false);
   currentTrigger = nullptr;
 }
