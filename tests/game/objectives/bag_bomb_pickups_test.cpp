@@ -151,7 +151,7 @@ TEST_F(BagTest, TheBombIsDefusedAndReportedOneSecondLater) {
     SCOPED_TRACE(c.name);
     load(c.dogLevel);
     GameManager::Instance().CurrentLevel = c.level;
-    level.levels.assign(static_cast<std::size_t>(c.level), levelData);
+    level.levels.assign(static_cast<std::size_t>(c.level), platform::Ref<LevelData>(levelData));
     object("JawBag")->setActive(true);
     catTo("Bomb");
     steps(1);

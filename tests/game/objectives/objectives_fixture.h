@@ -43,13 +43,14 @@ class RecordingLevel : public LevelLink {
   bool rfps = true;
   PlayerType type = PlayerType::RFPS;
   std::vector<std::string> instructions;
-  std::vector<LevelData*> levels;
-  std::map<Element, platform::GameObject*> elements;
-  platform::Transform* spawnPoint = nullptr;
-  platform::Transform* endCutscene = nullptr;
-  platform::Animation* catAnimation = nullptr;
-  std::vector<platform::GameObject*> jaw;
-  platform::GameObject* camHolder = nullptr;
+  std::vector<platform::Ref<LevelData>> levels;
+  // Refs, not pointers: a case of a table clears the scene while the link still names them.
+  std::map<Element, platform::Ref<platform::GameObject>> elements;
+  platform::Ref<platform::Transform> spawnPoint;
+  platform::Ref<platform::Transform> endCutscene;
+  platform::Ref<platform::Animation> catAnimation;
+  std::vector<platform::Ref<platform::GameObject>> jaw;
+  platform::Ref<platform::GameObject> camHolder;
   bool dogJoystick = true;
   platform::Transform* arrowDestination = nullptr;
   std::vector<std::string> calls;
@@ -60,15 +61,15 @@ class RecordingLevel : public LevelLink {
   PlayerType playerType() const override { return type; }
   const std::vector<std::string>& Instruction() const override { return instructions; }
   LevelData* levelAt(int index) const override {
-    return index >= 0 && index < static_cast<int>(levels.size()) ? levels[index] : nullptr;
+    return index >= 0 && index < static_cast<int>(levels.size()) ? levels[index].get() : nullptr;
   }
   platform::GameObject* element(Element e) const override {
     auto it = elements.find(e);
-    return it == elements.end() ? nullptr : it->second;
+    return it == elements.end() ? nullptr : it->second.get();
   }
-  platform::Transform* SpawnPoint() const override { return spawnPoint; }
-  platform::Transform* endCutsceneTransform() const override { return endCutscene; }
-  platform::Animation* playerAnimationComponent() const override { return catAnimation; }
+  platform::Transform* SpawnPoint() const override { return spawnPoint.get(); }
+  platform::Transform* endCutsceneTransform() const override { return endCutscene.get(); }
+  platform::Animation* playerAnimationComponent() const override { return catAnimation.get(); }
   void OnLevelCheck(bool fps) override { calls.push_back(fps ? "OnLevelCheck(true)" : "OnLevelCheck(false)"); }
   void Fade(float duration, float delay) override {
     calls.push_back("Fade(" + std::to_string(static_cast<int>(duration)) + "," + std::to_string(static_cast<int>(delay)) + ")");
@@ -86,9 +87,9 @@ class RecordingLevel : public LevelLink {
   bool isDog(const platform::GameObject& o) const override { return o.name() == "Cat"; }
   void getOut(platform::GameObject& o) override { calls.push_back("GetOut " + o.name()); }
   void setDogJoystick(bool on) override { dogJoystick = on; }
-  platform::GameObject* dogCamHolder() const override { return camHolder; }
+  platform::GameObject* dogCamHolder() const override { return camHolder.get(); }
   platform::GameObject* dogJawThing(int i) const override {
-    return i >= 0 && i < static_cast<int>(jaw.size()) ? jaw[i] : nullptr;
+    return i >= 0 && i < static_cast<int>(jaw.size()) ? jaw[i].get() : nullptr;
   }
   std::string dogBarkingAnimation() const override { return "bark"; }
 
