@@ -71,6 +71,11 @@ void Figure::adoptOrCreate() {
   }
 }
 
+void Figure::repaint(std::vector<FigurePaint> newPaint) {
+  paint = std::move(newPaint);
+  if (rig_ && built_) paintLimbs();
+}
+
 void Figure::paintLimbs() {
   for (std::size_t b = 0; b < rig_->bones.size(); ++b) {
     Transform* t = bones_[b].get();

@@ -43,6 +43,9 @@ class Figure final : public Behaviour {
   Transform* bone(std::string_view name) const;
   Transform* bone(int index) const;
 
+  // Wears another paint set (a skin) from now on; a built figure is repainted at once.
+  void repaint(std::vector<FigurePaint> newPaint);
+
   void awake() override;
   void onEnable() override;
 
