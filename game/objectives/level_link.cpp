@@ -1,5 +1,7 @@
 #include "game/objectives/level_link.h"
 
+#include "game/objectives/level_manager_link.h"
+
 #include "game/state/level_data.h"
 #include "platform/core/game_object.h"
 
@@ -13,7 +15,7 @@ LevelLink::~LevelLink() {
   if (installed == this) installed = nullptr;
 }
 
-LevelLink* LevelLink::current() { return installed; }
+LevelLink* LevelLink::current() { return installed ? installed : LevelManagerLink::ofScene(); }
 
 void LevelLink::install(LevelLink* link) { installed = link; }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the objective components ask of the level being played: the level controller's
 // counters, panels and operations, and the few things they need from the player's rigs (the
-// bike's get-off, the companion cat's jaw and joystick). The gameplay scene's controller
-// installs one link for its lifetime; tests install a small fixture of their own. With no link
-// installed (a scene without a level controller) the components do nothing that needs one.
+// bike's get-off, the companion cat's jaw and joystick). In the gameplay scene that is the
+// LevelManager itself (LevelManagerLink); tests install a small fixture of their own. With
+// neither (a scene without a level controller) the components do nothing that needs one.
 #include <string>
 #include <vector>
 
@@ -43,7 +43,7 @@ class LevelLink {
 
   virtual ~LevelLink();
 
-  // The installed link, or null.
+  // The installed link, else the scene's level controller (LevelManagerLink), else null.
   static LevelLink* current();
   // Installs `link` (null removes it); the caller keeps ownership.
   static void install(LevelLink* link);
