@@ -101,6 +101,7 @@ void VehicleParking_Handler::onTriggerExit(platform::Collider& other) {
 
 platform::Routine VehicleParking_Handler::DelayedManager(platform::Ref<platform::Collider> col) {
   LevelLink* link = LevelLink::current();
+  platform::Ref<platform::Rigidbody> parkedCar;  // the player's car, released again for the next leg
   if (platform::ui::Image* fill = gauge()) fill->setFillAmount(0);
   GameManager::Instance().GameStatus = "Parked";
   if (link) link->Objectives() -= 1;
@@ -132,7 +133,10 @@ platform::Routine VehicleParking_Handler::DelayedManager(platform::Ref<platform:
       rider = vehicle != nullptr;
       search([](GameObject& g) { return g.getComponent<platform::car::CarController>() != nullptr; });
       if (vehicle) {
-        if (auto* body = vehicle->getComponentInParent<platform::Rigidbody>(true)) body->setKinematic(true);
+        if (auto* b = vehicle->getComponentInParent<platform::Rigidbody>(true)) {
+          b->setKinematic(true);
+          if (!rider) parkedCar = b;
+        }
         link->Fade(2, 0);
         co_await platform::realSeconds(0.4);
         link = LevelLink::current();
@@ -149,6 +153,9 @@ platform::Routine VehicleParking_Handler::DelayedManager(platform::Ref<platform:
       }
       link->SpawnPlayer();
     }
+    // The car was held still for the fade and the move; the next leg is driven in it, and a
+    // body left kinematic would hold it at the new spawn point for good.
+    if (parkedCar) parkedCar->setKinematic(false);
   }
   for (auto& o : companionObjects)
     if (o) o->setActive(false);

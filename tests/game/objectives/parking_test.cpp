@@ -150,6 +150,9 @@ TEST_F(ParkingTest, ALegBayMovesTheSpawnPointAndRespawnsThePlayerAfterTheFade) {
     EXPECT_TRUE(object(c.vehicle)->getComponent<platform::Rigidbody>()->isKinematic());
     seconds(0.45);  // the wait is real time
     EXPECT_EQ(level.calls, c.calls);
+    if (std::string(c.vehicle) == "PlayerCar") {
+      EXPECT_FALSE(object(c.vehicle)->getComponent<platform::Rigidbody>()->isKinematic()) << "the car drives the next leg";
+    }
     platform::Transform& spawn = object("SpawnPoint")->transform();
     EXPECT_NEAR(glm::distance(spawn.position(), c.spawn), 0, 1e-3);
     EXPECT_NEAR(spawn.eulerAngles().y, c.yaw, 1e-2);
