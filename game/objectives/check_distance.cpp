@@ -42,6 +42,9 @@ Transform* CheckDistance::chaser() const {
 }
 
 void CheckDistance::update() {
+  // Every level of the scene wakes with it, and the controller hides the ones not played only
+  // during its set-up; a vehicle of another level must not be caught in that first moment.
+  if (!GameManager::Instance().isgamestart) return;
   if (m_VehicalType == EnemyVehicalType::Helecopter && helicopterChase && Helecopter) {
     if (Transform* look = chaser()) Helecopter->transform().lookAt(*look);
   }

@@ -36,7 +36,13 @@ T* findUp(GameObject& o, bool above) {
 }  // namespace
 
 bool VehicleParking_Handler::countsAsPlayer(const platform::Collider& c) const {
-  return c.compareTag("Player") || (carParking && c.compareTag("Bike"));
+  // A vehicle's collider may sit on a part below the tagged root that carries the body.
+  auto tagged = [&](std::string_view tag) {
+    if (c.compareTag(tag)) return true;
+    platform::Rigidbody* body = c.attachedRigidbody();
+    return body && body->compareTag(tag);
+  };
+  return tagged("Player") || (carParking && tagged("Bike"));
 }
 
 void VehicleParking_Handler::hideMarkerMesh() {

@@ -49,6 +49,7 @@ objects:
 class ChaseTest : public ObjectivesTest {
  protected:
   void load(const std::string& yaml) {
+    GameManager::Instance().isgamestart = true;  // the objective has been read
     build(yaml);
     element(E::CurrentBike, "PlayerBike");
     element(E::bikeExitButton, "bikeExitButton");
@@ -221,6 +222,7 @@ TEST_F(HelicopterGunTest, AfterALossTheGunFiresAtMostOnceMore) {
 }
 
 TEST_F(ChaseTest, StopCarHaltsItsVehicleOnceTheTargetIsNearAndAHelicopterKeepsFlashing) {
+  GameManager::Instance().isgamestart = true;
   build(chaseScene("Car") + R"(
   - {name: Flash, id: flash, active: false}
   - name: StopPoint
