@@ -5,6 +5,9 @@
 #include "fmt/format.h"
 #include "game/frontend/settings/sound_manager.h"
 #include "game/mission/level_manager.h"
+#include "game/objectives/bomb_diffuse.h"
+#include "game/objectives/item_picked.h"
+#include "game/objectives/prisoner_catch_script.h"
 #include "game/services/ads_utility.h"
 #include "game/services/custom_analytics.h"
 #include "game/state/chapter_script.h"
@@ -201,17 +204,17 @@ void LevelManager::UpdateCoins() {
 }
 
 void LevelManager::ItemButtonOkClicked() {
-  // hook: objectives — ItemPicked.instance.OkButtonClicked().
+  if (ItemPicked::instance) ItemPicked::instance->OkButtonClicked();
   platform::Time::setTimeScale(1);
 }
 
 void LevelManager::DiffuseBomb() {
-  // hook: objectives — BombDiffuse.instance.BombDiffusedButtonClicked().
+  if (BombDiffuse::instance) BombDiffuse::instance->BombDiffusedButtonClicked();
 }
 
 void LevelManager::CatchPrisoner() {
   if (DS) DS->play();
-  // hook: objectives — PrisonerCatchScript.instance.AttackButtonDown().
+  if (PrisonerCatchScript::instance) PrisonerCatchScript::instance->AttackButtonDown();
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // rig goes off and leaves the spawn point where it stood, the screen fades, the new rig comes on
 // there, and a moment later it gets its physics and controls.
 #include "game/mission/level_manager.h"
+#include "game/objectives/player_trigger.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_data.h"
 #include "platform/anim/animation.h"
@@ -180,7 +181,7 @@ bool LevelManager::DisableCurrentConfiguration(PlayerType currentPlayerType, Pla
 
 void LevelManager::MakeMeABike() {
   if (!DisableCurrentConfiguration(playerType, PlayerType::Bike)) return;
-  // hook: objectives — hide the registered vehicle trigger zone (PlayerTrigger.currentTrigger).
+  if (PlayerTrigger::currentTrigger) PlayerTrigger::currentTrigger->gameObject().setActive(false);
   show(bikeButton, false);
   show(shootingButton, true);
   playerType = PlayerType::Bike;
@@ -189,7 +190,7 @@ void LevelManager::MakeMeABike() {
 
 void LevelManager::MakeMeACar() {
   if (!DisableCurrentConfiguration(playerType, PlayerType::Car)) return;
-  // hook: objectives — hide the registered vehicle trigger zone (PlayerTrigger.currentTrigger).
+  if (PlayerTrigger::currentTrigger) PlayerTrigger::currentTrigger->gameObject().setActive(false);
   show(carButton, false);
   show(shootingButton, true);
   playerType = PlayerType::Car;
@@ -198,7 +199,7 @@ void LevelManager::MakeMeACar() {
 
 void LevelManager::MakeMeAShooter() {
   if (!DisableCurrentConfiguration(playerType, PlayerType::RFPS)) return;
-  // hook: objectives — show the registered vehicle trigger zone again (PlayerTrigger.currentTrigger).
+  if (PlayerTrigger::currentTrigger) PlayerTrigger::currentTrigger->gameObject().setActive(true);
   if (isFreeMode) {
     if (auto* spawner = platform::findObjectOfType<platform::NPCSpawner>()) spawner->spawnCharacters();
     placeFriend(true);
