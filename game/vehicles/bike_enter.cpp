@@ -36,9 +36,12 @@ void BikeEnter::onTriggerExit(platform::Collider& other) {
 void BikeEnter::CarEnter() { invoke("enter", 0.1f); }
 
 void BikeEnter::enter() {
-  if (LevelManager* lm = LevelManager::Instance()) lm->isRFPS = false;
-  if (Vehicle)
-    if (auto* drop = Vehicle->gameObject().getComponentInParent<BikeDrop>(true)) drop->gameObject().sendMessage("Act");
+  LevelManager* lm = LevelManager::Instance();
+  if (lm) lm->isRFPS = false;
+  // Shown before the level controller had loaded, the volume has no bike yet: the kept one it is.
+  platform::Transform* bike = Vehicle ? Vehicle.get() : lm && lm->CurrentBike ? &lm->CurrentBike->transform() : nullptr;
+  if (bike)
+    if (auto* drop = bike->gameObject().getComponentInParent<BikeDrop>(true)) drop->gameObject().sendMessage("Act");
   if (BikeEnterBtn) BikeEnterBtn->setActive(false);
 }
 

@@ -264,3 +264,65 @@ TEST_F(BikeDropTest, ModelPickersShowTheChosenBikeFromOneAndTheChosenCarFromZero
 }
 
 }  // namespace
+
+namespace {
+
+// The level controller's switches through the bike and back: the bike is brought to where the
+// player stood, mounted, and left where the rider got off; the next rig comes on there.
+TEST_F(BikeSpawnTest, FootToBikeToFootToCarCarriesThePlayerAlong) {
+  lm = level({0, 1, 0}, 0,
+             "      - {type: BikeSpawn, BikeDistance: 4, enterbtn: '@mount:Button'}\n",
+             std::string(kBike) +
+                 "  - {name: Ground, position: [0, -0.5, 0], scale: [200, 1, 200], components: [{type: BoxCollider}]}\n"
+                 "  - name: MountTrigger\n"
+                 "    id: mounttrigger\n"
+                 "    components: [{type: BikeEnter, BikeEnterBtn: '@mountzone'}]\n");
+  ASSERT_NE(lm, nullptr);
+  bike = lm->CurrentBike.get();
+  ASSERT_NE(bike, nullptr);
+  // Wire what a gameplay scene wires: the on-foot body and the mount button's handler.
+  auto* mountButton = GameObject::find("/MountButton")->getComponent<ui::Button>();
+  auto* trigger = GameObject::find("/MountTrigger")->getComponent<BikeEnter>();
+  mountButton->onClick.addListener([trigger] { trigger->CarEnter(); });
+  lm->groundHeights = GroundHeights{.Car = 0, .Bike = 1, .RFPS = 0};
+  lm->playerType = PlayerType::RFPS;
+  GameObject* body = GameObject::create("OnFoot");
+  lm->_fPSPlayer = body;
+  lm->PlayerMain = body;
+  body->transform().setPosition({5, 0, 5});
+  body->transform().setRotation(math::angleAxis(90, math::kUp));
+  auto* drop = bike->getComponent<BikeDrop>();
+  Transform& spawn = *lm->level()->SpawnPoint;
+
+  lm->MakeMeABike();
+  EXPECT_EQ(spawn.position(), vec3(5, 1, 5)) << "the spawn point comes to where the player stood, at the bike's height";
+  frames(12);  // the fade's 0.1 s, then the switch
+  EXPECT_TRUE(bike->activeSelf());
+  // Facing +x: right is -z, ahead +x; a quarter of 4 aside, 1 below the spawn point, 2 ahead.
+  EXPECT_NEAR(glm::distance(bike->transform().position(), vec3(7, 0, 4)), 0, 0.05f);
+  frames(10);
+  EXPECT_TRUE(drop->opened) << "mounted at once through the mount button's handler";
+  EXPECT_FALSE(lm->isRFPS);
+  EXPECT_TRUE(drop->BikeCamera->activeSelf());
+
+  bike->transform().setPosition({20, 0, -3});
+  lm->MakeMeAShooter();
+  EXPECT_FALSE(drop->opened);
+  EXPECT_EQ(spawn.position(), vec3(20, 0, -3)) << "where the rider got off, at the on-foot height";
+  frames(2);
+  EXPECT_FALSE(bike->activeSelf());
+  frames(10);
+  EXPECT_EQ(body->transform().position(), vec3(20, 0, -3));
+  EXPECT_TRUE(lm->isRFPS);
+  frames(70);
+
+  body->transform().setPosition({-8, 0, 2});
+  lm->MakeMeACar();
+  frames(12);
+  EXPECT_EQ(lm->playerType, PlayerType::Car);
+  EXPECT_TRUE(lm->cars[0]->activeSelf());
+  EXPECT_EQ(lm->cars[0]->transform().position(), vec3(-8, 0, 2));
+  EXPECT_FALSE(bike->activeSelf()) << "the bike stays where it was left, hidden";
+}
+
+}  // namespace
