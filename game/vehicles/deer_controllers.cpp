@@ -28,12 +28,16 @@ void setClipSpeed(platform::Animation& anim, const char* clip, float speed) {
 
 void DeerControllers::awake() {
   const int n = GameManager::Instance().CurrentBike;
-  if (n >= 1 && n <= static_cast<int>(dogs.size()) && dogs[static_cast<std::size_t>(n - 1)]) {
-    CocOnAnim = dogs[static_cast<std::size_t>(n - 1)];
-    CocOnAnim->gameObject().setActive(true);
-  } else {
+  const bool known = n >= 1 && n <= static_cast<int>(dogs.size()) && dogs[static_cast<std::size_t>(n - 1)];
+  if (!known)
     platform::log::warn("DeerControllers on " + gameObject().path() + ": GameManager.CurrentBike " + std::to_string(n) +
-                        " has no companion model among the " + std::to_string(dogs.size()) + " of dogs");
+                        " has no companion model among the " + std::to_string(dogs.size()) +
+                        " of dogs; the first one comes instead");
+  // A scene opened straight from a file has no bike chosen: a cat of the first skin beats no cat.
+  const std::size_t pick = known ? static_cast<std::size_t>(n - 1) : 0;
+  if (pick < dogs.size() && dogs[pick]) {
+    CocOnAnim = dogs[pick];
+    CocOnAnim->gameObject().setActive(true);
   }
   mouthStuff = platform::GameObject::findWithTag("mouthstuff");
   handOverToLevel();

@@ -67,11 +67,12 @@ class CompanionTest : public precinct_test::VehiclesTest {
 };
 
 TEST_F(CompanionTest, WearsTheModelOfTheChosenBikeNumberAndHandsItToTheLevel) {
+  // Bike 0 (a scene opened straight from its file, nothing chosen) brings the first cat, logged.
   const struct {
-    int bike;
+    int bike, model;
     vec3 fur;
-  } skins[] = {{1, {0.78f, 0.55f, 0.28f}}, {2, {0.9f, 0.9f, 0.92f}}, {3, {0.08f, 0.08f, 0.1f}},
-               {4, {0.8f, 0.56f, 0.22f}},  {5, {0.93f, 0.76f, 0.4f}}};
+  } skins[] = {{1, 1, {0.78f, 0.55f, 0.28f}}, {2, 2, {0.9f, 0.9f, 0.92f}}, {3, 3, {0.08f, 0.08f, 0.1f}},
+               {4, 4, {0.8f, 0.56f, 0.22f}},  {5, 5, {0.93f, 0.76f, 0.4f}},  {0, 1, {0.78f, 0.55f, 0.28f}}};
   for (const auto& s : skins) {
     SCOPED_TRACE(s.bike);
     TearDown();
@@ -79,12 +80,13 @@ TEST_F(CompanionTest, WearsTheModelOfTheChosenBikeNumberAndHandsItToTheLevel) {
     GameManager::Instance().CurrentBike = s.bike;
     build();
     frames(1);
+    EXPECT_EQ(logs.contains("has no companion model"), s.bike == 0);
     for (int n = 1; n <= 5; ++n)
       EXPECT_EQ(GameObject::find("DogPlayer")->transform().find("Cat" + std::to_string(n))->gameObject().activeSelf(),
-                n == s.bike);
+                n == s.model);
     ASSERT_TRUE(cat->CocOnAnim);
     GameObject& model = cat->CocOnAnim->gameObject();
-    EXPECT_EQ(model.name(), "Cat" + std::to_string(s.bike));
+    EXPECT_EQ(model.name(), "Cat" + std::to_string(s.model));
     const Figure* figure = model.getComponent<Figure>();
     ASSERT_FALSE(figure->paint.empty());
     EXPECT_EQ(figure->paint[0].part, "fur");
