@@ -282,3 +282,45 @@ TEST_F(CompanionTest, TheStickDrivesRelativeToTheCameraAndTheButtonsDoWhatTheySa
 }
 
 }  // namespace
+
+namespace {
+
+// The companion's level: the controller shows the rig and places the cat at the spawn point;
+// the roar button plays the active model's bark clip, which holds the clips until it ends.
+TEST_F(CompanionTest, InACompanionLevelTheCatComesOnAtTheSpawnPointAndRoarsThroughTheLevel) {
+  GameManager::Instance().CurrentBike = 3;
+  std::string rig = kRig;
+  rig.replace(rig.find("  - name: DogPlayerSetup\n"), 25, "  - name: DogPlayerSetup\n    id: dogsetup\n    active: false\n");
+  lm = level({3, 0, 4}, 90, "",
+             "  - {name: Ground, position: [0, -0.5, 0], scale: [80, 1, 80], components: [{type: BoxCollider}]}\n" + rig,
+             "[Dog]", "dogobj: '@dogsetup', barkingSound: 'template:scream_male'");
+  ASSERT_NE(lm, nullptr);
+  frames(3);
+  GameObject* player = GameObject::find("DogPlayer");
+  ASSERT_NE(player, nullptr) << "the controller shows the companion rig";
+  cat = player->getComponent<DeerControllers>();
+  EXPECT_EQ(lm->PlayerMain.get(), player);
+  EXPECT_EQ(lm->playerType, PlayerType::Dog);
+  EXPECT_NEAR(glm::distance(at(), vec3(3, 0, 4)), 0, 0.02f);
+  EXPECT_NEAR(cat->transform().eulerAngles().y, 90, 0.5f);
+  EXPECT_EQ(cat->CocOnAnim->gameObject().name(), "Cat3");
+  EXPECT_EQ(lm->playerAnimationComponent.get(), cat->CocOnAnim.get());
+
+  stick(1);
+  lm->DogBark();
+  EXPECT_FALSE(lm->isBarking) << "no roar while the stick is held";
+  stick(0);
+  frames(30);
+  lm->DogBark();
+  EXPECT_TRUE(lm->isBarking);
+  stick(1);
+  frames(20);
+  EXPECT_TRUE(cat->CocOnAnim->isPlaying("roar"));
+  EXPECT_FALSE(cat->CocOnAnim->isPlaying("run")) << "the roar holds the clips";
+  for (int i = 0; i < 600 && lm->isBarking; ++i) frames(1);
+  EXPECT_FALSE(lm->isBarking);
+  frames(30);
+  EXPECT_TRUE(cat->CocOnAnim->isPlaying("run"));
+}
+
+}  // namespace

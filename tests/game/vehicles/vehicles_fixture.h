@@ -63,12 +63,14 @@ class VehiclesTest : public PhysicsTest {
 
   // The level controller, its one chapter and level (spawn point at `spawn`, turned `yaw`
   // degrees), and `extra` objects (YAML list items, indented by two spaces) beside them.
+  // `modes` is the level's mode list, `controllerFields` more LevelManager fields ("a: b, c: d").
   game::LevelManager* level(platform::vec3 spawn, float yaw, const std::string& controllerComponents,
-                            const std::string& extra) {
+                            const std::string& extra, const std::string& modes = "[]",
+                            const std::string& controllerFields = "") {
     const std::string yaml = "objects:\n"
                              "  - name: Level1\n"
                              "    id: level1\n"
-                             "    components: [{type: LevelData, SpawnPoint: '@spawn'}]\n"
+                             "    components: [{type: LevelData, SpawnPoint: '@spawn', playerType: " + modes + "}]\n"
                              "    children:\n"
                              "      - {name: Spawn, id: spawn, position: [" +
                              std::to_string(spawn.x) + ", " + std::to_string(spawn.y) + ", " + std::to_string(spawn.z) +
@@ -79,7 +81,8 @@ class VehiclesTest : public PhysicsTest {
                              extra +
                              "  - name: LevelController\n"
                              "    components:\n"
-                             "      - {type: LevelManager, chapters: ['@chapter'], cars: ['@carslot'], Bike: ['@bike']}\n" +
+                             "      - {type: LevelManager, chapters: ['@chapter'], cars: ['@carslot'], Bike: ['@bike']" +
+                             (controllerFields.empty() ? "" : ", " + controllerFields) + "}\n" +
                              controllerComponents;
     platform::scene_file::buildFromString(yaml, "vehicles_test.yaml");
     // Set-up slows the world while the objective is read; these tests play as if it was confirmed.
