@@ -1,5 +1,6 @@
 // precinct: the game. With a display it opens a window; --headless runs the same game on a
-// simulated clock, and --script drives a headless run from a scenario file.
+// simulated clock, and --script drives a headless run from a scenario file (drawn in a window
+// with --window).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/core/log.h"
 #ifdef PRECINCT_HAS_WINDOW
 #include "platform/window/windowed_loop.h"
+#include "platform/window/windowed_script.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -37,25 +39,35 @@ int main(int argc, char** argv) {
     return 0;
   }
   ProcessOptions opts = cl.process;
-  bool headless = cl.headless;
-  const bool fullscreen = cl.fullscreen;
   const std::string& script = cl.script;
+  bool headless = cl.headless && !cl.window;
+  // A script in a window is the headless game drawn: the game side stays headless.
+  const bool scriptWindow = !script.empty() && cl.window;
+  const bool fullscreen = cl.fullscreen;
   const int scene = cl.scene;
   const double quitAfter = cl.quitAfter, screenshotAt = cl.screenshotAt;
   const std::string& screenshotFile = cl.screenshotFile;
 
 #ifdef PRECINCT_HAS_WINDOW
   if (!headless && !window::displayAvailable()) {
+    if (cl.window) {
+      std::cerr << "precinct: --window: no display answers (DISPLAY or WAYLAND_DISPLAY unset, or SDL's video does not start)\n";
+      return 2;
+    }
     std::cerr << "precinct: no display available; running headless\n";
     headless = true;
   }
 #else
+  if (cl.window) {
+    std::cerr << "precinct: --window: this build has no windowed front\n";
+    return 2;
+  }
   if (!headless) {
     std::cerr << "precinct: this build has no windowed front; running headless\n";
     headless = true;
   }
 #endif
-  opts.headless = headless;
+  opts.headless = headless || scriptWindow;
   if (!headless && !cl.screenGiven) opts.screen = {1280, 720, 96};
 
   precinct::registerModules();
@@ -68,6 +80,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#ifdef PRECINCT_HAS_WINDOW
+  if (scriptWindow) {
+    window::ScriptWindowOptions w;
+    w.speed = cl.scriptSpeed;
+    int rc = window::runScriptWindowed(process, script, w);
+    process.stop();
+    return rc;
+  }
+#endif
   if (!script.empty()) {
     scenario::Runner runner(process);
     int rc = runner.runFile(script);

@@ -12,6 +12,9 @@ namespace platform {
 const char* const kUsage = R"(usage: precinct [options]
   --headless             run without a window or audio device, on a simulated clock
   --script FILE          run a scenario script headless; exit 0 passed, 1 failed, 2 script error
+  --window               open a window or fail (exit 2); with --script the script runs in it, drawn
+  --script-speed X       with --script --window: at most X times real time (1 = 60 frames a second;
+                         default 0, as fast as frames draw); the run is the same at any speed
   --data-dir DIR         progress and log location (default ~/.local/share/precinct)
   --settings FILE        settings file (default ~/.config/precinct/settings.yaml)
   --content DIR          game content (default: the content folder beside the program or its source)
@@ -91,6 +94,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
     } else if (a == "--script") {
       c.script = value();
       c.headless = true;
+    } else if (a == "--window") {
+      c.window = true;
+    } else if (a == "--script-speed") {
+      std::string v = value();
+      auto d = finiteNumber(v);
+      if (!d || *d < 0 || *d > CommandLine::kMaxScriptSpeed)
+        throw UsageError("--script-speed needs a number from 0 (as fast as frames draw) to 1000, not '" + v + "'");
+      c.scriptSpeed = *d;
     } else if (a == "--data-dir") {
       c.process.dataDir = value();
     } else if (a == "--settings") {
@@ -131,8 +142,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
       throw UsageError("unknown option '" + a + "'");
     }
   }
+  auto given = [&](std::string_view flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
+  if (c.window && given("--headless")) throw UsageError("--window and --headless ask for opposite runs; give one");
+  if (given("--script-speed") && (c.script.empty() || !c.window))
+    throw UsageError("--script-speed paces a script run in a window: it goes with --script FILE --window");
+  if (c.window && !c.script.empty()) {
+    // A scripted run keeps its screen and plays only what the script says.
+    if (c.fullscreen) throw UsageError("--fullscreen does not go with --script (a scripted run keeps its screen size)");
+    if (c.screenshotAt >= 0) throw UsageError("--screenshot-at does not go with --script (the script's screenshot command takes pictures)");
+    if (c.quitAfter >= 0) throw UsageError("--quit-after does not go with --script (the script says how long it runs)");
+  }
   if (!c.sceneFile.empty()) {
-    auto given = [&](std::string_view flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
     if (given("--scene")) throw UsageError("--scene-file and --scene both say where to start; give one");
     if (!c.script.empty()) throw UsageError("--scene-file does not go with --script (a script boots its own scenes)");
   }

@@ -17,11 +17,15 @@ struct CommandLine {
   Action action = Action::Run;
   ProcessOptions process;  // content, data and settings locations, seed, screen
   bool headless = false;   // asked for with --headless or --script
+  bool window = false;     // --window: a window or nothing (a script runs drawn in it)
+  double scriptSpeed = 0;  // --script-speed: 0 as fast as frames draw, 1 real time
   bool screenGiven = false;
   bool fullscreen = false;
   std::string script;
   int scene = 0;
   std::string sceneFile;  // start in this scene file instead of build index `scene`
+  // Largest --script-speed: faster than this is as fast as frames draw anyway.
+  static constexpr double kMaxScriptSpeed = 1000;
   double quitAfter = -1;  // seconds; below 0 when not given
   double screenshotAt = -1;
   std::string screenshotFile;

@@ -1,5 +1,6 @@
 #include "platform/app/scenario_runner.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -267,7 +268,11 @@ void Runner::runFrames(int frames) {
     InFrames(bool& f) : flag(f) { flag = true; }
     ~InFrames() { flag = outer; }
   } inFrames{inFrames_};
-  engine.runFrames(frames, kFrame);
+  if (presenter_) {
+    for (int i = 0; i < frames; ++i) presenter_->frame(kFrame);
+  } else {
+    engine.runFrames(frames, kFrame);
+  }
   if (Engine::exists()) frameErrors_ += Engine::current().callbackErrorCount() - before;
 }
 
@@ -683,6 +688,10 @@ void Runner::execute(const std::string& line) {
     }
     throw ScriptError("wallclock set ISO-8601 | wallclock advance 30h (ms, s, m, h, d)");
   }
+  if (cmd == "screenshot") {
+    screenshot(args);
+    return;
+  }
   if (cmd == "echo") {
     std::string text = rest();
     text.erase(0, text.find_first_not_of(' '));
@@ -694,6 +703,32 @@ void Runner::execute(const std::string& line) {
     return;
   }
   throw ScriptError("unknown command '" + cmd + "'");
+}
+
+// The one file a screenshot may write: a .png that is a plain file or not there yet, in a folder
+// that exists. Anything else (a folder, a device, a pipe, a link, another kind of file, a missing
+// folder) is refused before a pixel is read, so a script cannot use it to touch other files.
+void Runner::screenshot(const Args& args) {
+  if (args.size() != 1) throw ScriptError("screenshot FILE.png");
+  if (!presenter_)
+    throw ScriptError("screenshot needs a window: headless runs draw nothing (run the script with --window)");
+  std::string name = unquote(args[0]);
+  fs::path file(name);
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name.empty() || ext != ".png" || file.filename() == ".png")
+    throw ScriptError("screenshot writes a PNG: the file name ends in .png, not '" + name + "'");
+  std::error_code ec;
+  file = fs::absolute(file, ec);
+  if (ec) throw ScriptError("screenshot " + name + ": " + ec.message());
+  auto status = fs::symlink_status(file, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status))
+    throw ScriptError("screenshot " + name + ": " + file.string() + " exists and is not a plain file" +
+                      (fs::is_symlink(status) ? " (a symbolic link)" : ""));
+  fs::path folder = file.parent_path();
+  if (!fs::is_directory(folder, ec))
+    throw ScriptError("screenshot " + name + ": the folder " + folder.string() + " does not exist");
+  presenter_->screenshot(file.string());
 }
 
 Runner::~Runner() { stopWatchingLog(); }
@@ -755,6 +790,10 @@ int Runner::runText(const std::string& text, const std::string& name) {
       execute(line);
     } catch (const Failure& f) {
       std::cerr << name << ":" << number << ": FAILED: " << line << "\n  " << f.what() << "\n";
+      return 1;
+    } catch (const Interrupted& i) {
+      std::cerr << name << ":" << number << ": stopped: " << line << "\n  " << i.what()
+                << "; the lines from here on did not run\n";
       return 1;
     } catch (const ScriptError& e) {
       std::cerr << name << ":" << number << ": script error: " << line << "\n  " << e.what() << "\n";

@@ -3,6 +3,7 @@
 // held, 1 an expectation failed, 2 the script itself is wrong (including a script that cannot
 // be read and one that checks nothing).
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,25 @@
 #include "platform/app/scenario.h"
 
 namespace platform::scenario {
+
+// What a scripted run in a window puts around the engine: each simulated frame is also drawn and
+// shown, and `screenshot` pictures the current one. Headless runs have none.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Runs one engine frame of `realDelta` seconds and shows it; throws Interrupted when the
+  // window has been closed.
+  virtual void frame(double realDelta) = 0;
+  // Writes the current frame, as drawn, to `file` (an absolute path, checked by the runner) as
+  // a PNG; throws ScriptError when it cannot.
+  virtual void screenshot(const std::string& file) = 0;
+};
+
+// The run was stopped from outside (its window closed) before the script ended: exit 1.
+class Interrupted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Runner final : public Context {
  public:
@@ -19,6 +39,8 @@ class Runner final : public Context {
   Runner& operator=(const Runner&) = delete;
   int runFile(const std::string& file);
   int runText(const std::string& text, const std::string& name);
+  // Frames go through `presenter` (a window) instead of straight to the engine; null: headless.
+  void setPresenter(Presenter* presenter) { presenter_ = presenter; }
 
   // Context
   void runFrames(int frames) override;
@@ -46,7 +68,10 @@ class Runner final : public Context {
   void watchLog(const std::string& text);
   void stopWatchingLog();
 
+  void screenshot(const Args& args);
+
   GameProcess& process_;
+  Presenter* presenter_ = nullptr;
   std::map<std::string, long long, std::less<>> logCounts_;
   int logSink_ = -1;
   bool inFrames_ = false;

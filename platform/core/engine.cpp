@@ -58,6 +58,10 @@ void Engine::removeSystem(System* system) {
   std::erase_if(systems_, [system](auto& p) { return p.second == system; });
 }
 
+bool Engine::hasSystem(const System* system) const {
+  return std::any_of(systems_.begin(), systems_.end(), [system](auto& p) { return p.second == system; });
+}
+
 template <class F>
 void Engine::forSystems(F&& f) {
   auto copy = systems_;
@@ -608,24 +612,24 @@ void Engine::unloadActiveScene() {
 }
 
 void Engine::performSceneLoad() {
-  std::function<void()> build;
-  int index = -1;
   if (scenes_.pendingAsync) {
     auto& a = *scenes_.pendingAsync;
-    uint64_t age = clock_.frameCount - a.requestFrame;
-    if (age == 1) {
-      a.op->progress = 0.3f;
-    } else if (age == 2) {
-      a.op->progress = 0.6f;
-    } else if (age >= 3) {
-      a.op->progress = 0.9f;
-      if (a.op->allowSceneActivation) {
-        build = std::move(a.prepared);
-        index = a.index;
+    if (!a.built) {
+      // One slice a frame; the commit comes on a later frame, so the bar is drawn full first.
+      try {
+        a.built = a.job->step();
+      } catch (const std::exception& e) {
+        log::errorf("scene {} cannot load: {}", scenes_.build[static_cast<std::size_t>(a.index)].name, e.what());
+        scenes_.pendingAsync.reset();
+        return;
       }
+      a.op->progress = kSceneBuiltProgress * (a.built ? 1.0f : std::clamp(a.job->progress(), 0.0f, 1.0f));
+      return;
     }
-    if (index < 0) return;
+    if (!a.op->allowSceneActivation) return;
     auto op = a.op;
+    auto job = std::move(a.job);
+    int index = a.index;
     scenes_.pendingAsync.reset();
     scenes_.pending.reset();
     unloadActiveScene();
@@ -635,7 +639,7 @@ void Engine::performSceneLoad() {
     clock_.levelLoadTime = clock_.time;
     beginBatch();
     try {
-      build();
+      job->commit();
     } catch (const std::exception& e) {
       log::errorf("scene {} failed while building: {}", scenes_.activeName, e.what());
     }
@@ -645,7 +649,7 @@ void Engine::performSceneLoad() {
     return;
   }
   if (!scenes_.pending) return;
-  index = *scenes_.pending;
+  int index = *scenes_.pending;
   scenes_.pending.reset();
   SceneManager::loadSceneImmediately(index);
 }

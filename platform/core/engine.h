@@ -39,9 +39,9 @@ class System {
 
 // How scene files and templates become objects; provided by the scene-file loader.
 struct SceneBuilderHooks {
-  // Parses and validates a scene file; the returned action creates its objects in the active
-  // scene. Throws std::runtime_error with the file's errors.
-  std::function<std::function<void()>(const std::string& file)> prepare;
+  // The job that reads, checks and builds a scene file a slice at a time (see SceneLoadJob);
+  // its steps throw std::runtime_error with the file's errors.
+  std::function<std::shared_ptr<SceneLoadJob>(const std::string& file)> begin;
   // Builds a copy of a template under `parent` (in the active scene when null).
   std::function<GameObject*(const Template& tpl, Transform* parent)> instantiate;
 };
@@ -69,6 +69,7 @@ class Engine {
   // Systems run in ascending order within each phase.
   void addSystem(System* system, int order = 0);
   void removeSystem(System* system);
+  bool hasSystem(const System* system) const;
   // Tells the systems that an object's layer changed (GameObject::setLayer calls it).
   void layerChanged(GameObject& object);
 

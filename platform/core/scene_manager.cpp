@@ -22,16 +22,27 @@ bool inBuild(int index) {
   return true;
 }
 
-// Parses the scene's file now so a broken scene never replaces a working one.
-std::function<void()> prepare(int index) {
-  auto& e = Engine::current();
-  const BuildEntry& entry = state().build[static_cast<std::size_t>(index)];
-  if (entry.build) return entry.build;
-  if (!e.sceneBuilder().prepare) throw std::runtime_error("no scene-file loader is installed");
-  return e.sceneBuilder().prepare(entry.file);
-}
+// A scene made in code (tests) is built whole when it is committed: one step with nothing to do.
+class CodeSceneJob final : public SceneLoadJob {
+ public:
+  explicit CodeSceneJob(std::function<void()> build) : build_(std::move(build)) {}
+  bool step() override { return true; }
+  float progress() const override { return 1; }
+  void commit() override { build_(); }
+
+ private:
+  std::function<void()> build_;
+};
 
 }  // namespace
+
+std::shared_ptr<SceneLoadJob> SceneManager::beginLoad(int buildIndex) {
+  auto& e = Engine::current();
+  const BuildEntry& entry = state().build.at(static_cast<std::size_t>(buildIndex));
+  if (entry.build) return std::make_shared<CodeSceneJob>(entry.build);
+  if (!e.sceneBuilder().begin) throw std::runtime_error("no scene-file loader is installed");
+  return e.sceneBuilder().begin(entry.file);
+}
 
 void SceneManager::setBuildList(std::vector<BuildEntry> entries) { state().build = std::move(entries); }
 
@@ -69,8 +80,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
     SceneManagerState::Async a;
     a.index = buildIndex;
     a.op = op;
-    a.requestFrame = Engine::current().clock().frameCount;
-    a.prepared = prepare(buildIndex);
+    a.job = beginLoad(buildIndex);
     s.pendingAsync = std::move(a);
   } catch (const std::exception& e) {
     log::errorf("scene {} cannot load: {}", s.build[static_cast<std::size_t>(buildIndex)].name, e.what());
@@ -96,9 +106,12 @@ bool SceneManager::loadSceneImmediately(int buildIndex) {
   auto& s = state();
   s.requestedIndex = buildIndex;
   if (!inBuild(buildIndex)) return false;
-  std::function<void()> build;
+  // Built whole before anything goes, so a broken scene never replaces a working one.
+  std::shared_ptr<SceneLoadJob> job;
   try {
-    build = prepare(buildIndex);
+    job = beginLoad(buildIndex);
+    while (!job->step()) {
+    }
   } catch (const std::exception& ex) {
     log::errorf("scene {} cannot load: {}", s.build[static_cast<std::size_t>(buildIndex)].name, ex.what());
     return false;
@@ -110,7 +123,7 @@ bool SceneManager::loadSceneImmediately(int buildIndex) {
   e.clock().levelLoadTime = e.clock().time;
   e.beginBatch();
   try {
-    build();
+    job->commit();
   } catch (const std::exception& ex) {
     log::errorf("scene {} failed while building: {}", s.activeName, ex.what());
   }

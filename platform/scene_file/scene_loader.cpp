@@ -394,8 +394,16 @@ class Builder final : public LoadContext {
   explicit Builder(Reporter& r) : r_(r) {}
 
   GameObject* build(const ObjectSpec& desc, Transform* parent, const std::string& parentPath) {
+    std::string path;
+    GameObject* o = buildOne(desc, parent, parentPath, path);
+    for (auto& child : desc.children) build(child, &o->transform(), path);
+    return o;
+  }
+
+  // The object itself, without its children; `path` receives its path in the file.
+  GameObject* buildOne(const ObjectSpec& desc, Transform* parent, const std::string& parentPath, std::string& path) {
     GameObject* o = GameObject::create(desc.name, parent);
-    std::string path = parentPath + "/" + desc.name;
+    path = parentPath + "/" + desc.name;
     built_.push_back(o);
     if (!parent) roots_.push_back(o);
     paths_.emplace(path, o);
@@ -412,7 +420,6 @@ class Builder final : public LoadContext {
     if (desc.rotation) t.setLocalEulerAngles(*desc.rotation);
     if (desc.scale) t.setLocalScale(*desc.scale);
     for (auto& cs : desc.components) addComponent(*o, cs, path);
-    for (auto& child : desc.children) build(child, &t, path);
     return o;
   }
 
@@ -607,7 +614,7 @@ std::string readFile(const std::string& file, Reporter& r) {
   return ss.str();
 }
 
-// Builds descs inside an engine batch so nothing wakes; on any problem the staged objects go.
+// Built objects wait outside every scene, so nothing in them wakes; on any problem they go.
 struct Staged {
   std::vector<Ref<GameObject>> roots;
   bool committed = false;
@@ -618,58 +625,139 @@ struct Staged {
   }
 };
 
-std::shared_ptr<Staged> stage(const std::vector<ObjectSpec>& descs, Reporter& r) {
-  Engine& e = Engine::current();
-  auto staged = std::make_shared<Staged>();
-  e.beginBatch();
-  Builder b(r);
-  for (auto& s : descs) b.build(s, nullptr, "");
-  b.resolve();
-  for (GameObject* o : b.roots()) {
-    SceneBuilder::unroot(o);
-    staged->roots.emplace_back(o);
-  }
-  e.endBatch();  // staged roots are out of every scene, so nothing wakes
-  return staged;
+std::size_t countObjects(const ObjectSpec& s) {
+  std::size_t n = 1;
+  for (auto& c : s.children) n += countObjects(c);
+  return n;
 }
+
+// Reading and checking the file (templates expanded) is this share of the work before a scene
+// can be committed; building its objects is the rest. Measured on the city by
+// bench/scene_load_bench (release): 29 ms to read and check, 7 ms more to build 2 158 objects.
+constexpr float kParseShare = 0.8f;
+// The objects one step builds: a tenth of the scene, and no fewer than this many, so a big scene
+// shows ten steps of progress and a small one loads in a step or two.
+constexpr std::size_t kSlices = 10;
+constexpr std::size_t kMinObjectsPerSlice = 200;
+
+// A scene file built a slice at a time: the first step reads and checks it, the next ones build
+// its objects depth first in file order (the order a whole build takes, so the result is the
+// same), the last resolves the references. Every problem is collected and reported at the end,
+// as a whole build reports them.
+class FileSceneJob final : public SceneLoadJob {
+ public:
+  FileSceneJob(std::string file, std::string text = {}, bool haveText = false)
+      : file_(std::move(file)), text_(std::move(text)), haveText_(haveText) {}
+
+  bool step() override {
+    if (done_) return true;
+    if (!parsed_) {
+      parse();
+      return done_;
+    }
+    Engine& e = Engine::current();
+    e.beginBatch();
+    std::size_t made = 0;
+    while (!work_.empty() && made < perSlice_) {
+      Item item = std::move(work_.back());
+      work_.pop_back();
+      Transform* parent = nullptr;
+      if (item.hasParent) {
+        GameObject* p = item.parent.get();
+        if (!p) continue;  // cannot happen: nothing outside the job reaches staged objects
+        parent = &p->transform();
+      }
+      std::string path;
+      GameObject* o = builder_.buildOne(*item.spec, parent, item.parentPath, path);
+      if (!parent) {
+        SceneBuilder::unroot(o);  // with what this slice put under it
+        staged_->roots.emplace_back(o);
+      }
+      for (auto it = item.spec->children.rbegin(); it != item.spec->children.rend(); ++it)
+        work_.push_back({&*it, Ref<GameObject>(o), true, path});
+      ++made;
+      ++built_;
+    }
+    if (work_.empty()) builder_.resolve();
+    e.endBatch();  // staged roots are out of every scene, so nothing wakes
+    if (work_.empty()) {
+      if (!reporter_.list.empty()) throw SceneFileError(reporter_.list);  // `staged_` discards its objects
+      done_ = true;
+    }
+    return done_;
+  }
+
+  float progress() const override {
+    if (done_) return 1;
+    if (!parsed_) return 0;
+    return kParseShare + (1 - kParseShare) * static_cast<float>(built_) / static_cast<float>(std::max<std::size_t>(total_, 1));
+  }
+
+  void commit() override {
+    if (!done_) throw std::logic_error("the scene " + file_ + " is not built yet");
+    staged_->committed = true;
+    for (auto& ref : staged_->roots)
+      if (GameObject* o = ref.get()) SceneBuilder::root(o);
+  }
+
+  const std::vector<Ref<GameObject>>& roots() const { return staged_->roots; }
+  const std::vector<Diagnostic>& problems() const { return reporter_.list; }
+
+ private:
+  struct Item {
+    const ObjectSpec* spec;
+    Ref<GameObject> parent;
+    bool hasParent;
+    std::string parentPath;
+  };
+
+  void parse() {
+    parsed_ = true;
+    if (!haveText_) text_ = readFile(file_, reporter_);
+    if (!reporter_.list.empty()) throw SceneFileError(reporter_.list);
+    YAML::Node root = parseYaml(text_, file_, reporter_);
+    text_.clear();
+    if (!reporter_.list.empty()) throw SceneFileError(reporter_.list);
+    descs_ = parseDocument(root, file_, reporter_);
+    if (!reporter_.list.empty()) throw SceneFileError(reporter_.list);
+    for (auto& d : descs_) total_ += countObjects(d);
+    perSlice_ = std::max(kMinObjectsPerSlice, (total_ + kSlices - 1) / kSlices);
+    for (auto it = descs_.rbegin(); it != descs_.rend(); ++it) work_.push_back({&*it, Ref<GameObject>(), false, ""});
+    if (work_.empty()) done_ = true;
+  }
+
+  std::string file_, text_;
+  bool haveText_;
+  Reporter reporter_;
+  std::vector<ObjectSpec> descs_;
+  Builder builder_{reporter_};
+  std::shared_ptr<Staged> staged_ = std::make_shared<Staged>();
+  std::vector<Item> work_;  // what is left to build, the next one last
+  std::size_t total_ = 0, built_ = 0, perSlice_ = kMinObjectsPerSlice;
+  bool parsed_ = false, done_ = false;
+};
 
 }  // namespace
 
+std::shared_ptr<SceneLoadJob> beginFile(const std::string& file) { return std::make_shared<FileSceneJob>(file); }
+
 std::function<void()> prepareFile(const std::string& file) {
-  Reporter r;
-  std::string text = readFile(file, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);
-  YAML::Node root = parseYaml(text, file, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);
-  auto descs = parseDocument(root, file, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);
-  auto staged = stage(descs, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);  // `staged` discards its objects
-  return [staged] {
-    staged->committed = true;
-    for (auto& ref : staged->roots)
-      if (GameObject* o = ref.get()) SceneBuilder::root(o);
-  };
+  auto job = std::make_shared<FileSceneJob>(file);
+  while (!job->step()) {
+  }
+  return [job] { job->commit(); };
 }
 
 std::vector<GameObject*> buildFromString(std::string_view yaml, std::string_view fileName) {
-  Reporter r;
-  std::string file(fileName);
-  YAML::Node root = parseYaml(yaml, file, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);
-  auto descs = parseDocument(root, file, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);
-  auto staged = stage(descs, r);
-  if (!r.list.empty()) throw SceneFileError(r.list);
+  FileSceneJob job{std::string(fileName), std::string(yaml), true};
+  while (!job.step()) {
+  }
   Engine& e = Engine::current();
   e.beginBatch();
+  job.commit();
   std::vector<GameObject*> out;
-  staged->committed = true;
-  for (auto& ref : staged->roots)
-    if (GameObject* o = ref.get()) {
-      SceneBuilder::root(o);
-      out.push_back(o);
-    }
+  for (auto& ref : job.roots())
+    if (GameObject* o = ref.get()) out.push_back(o);
   e.endBatch();
   return out;
 }
@@ -695,15 +783,15 @@ GameObject* instantiateTemplate(const Template& tpl, Transform* parent) {
 }
 
 std::vector<Diagnostic> checkFile(const std::string& file) {
-  Reporter r;
-  std::string text = readFile(file, r);
-  if (!r.list.empty()) return r.list;
-  YAML::Node root = parseYaml(text, file, r);
-  if (!r.list.empty()) return r.list;
-  auto descs = parseDocument(root, file, r);
-  if (!r.list.empty()) return r.list;
-  { auto staged = stage(descs, r); }  // built and thrown away: only the problems matter
-  return r.list;
+  // Built and thrown away: only the problems matter.
+  FileSceneJob job{file};
+  try {
+    while (!job.step()) {
+    }
+  } catch (const SceneFileError& e) {
+    return e.diagnostics();
+  }
+  return {};
 }
 
 std::vector<BuildEntry> readBuildList(const std::string& contentDir) {
@@ -732,7 +820,7 @@ std::vector<BuildEntry> readBuildList(const std::string& contentDir) {
 }
 
 void install() {
-  Engine::current().setSceneBuilder({prepareFile, instantiateTemplate});
+  Engine::current().setSceneBuilder({beginFile, instantiateTemplate});
 }
 
 }  // namespace scene_file

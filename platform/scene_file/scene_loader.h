@@ -3,6 +3,7 @@
 // it replaces what is loaded: every problem is reported with its file, line and column, the
 // object's path, the component and the field, and what was expected.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ class SceneFileError : public std::runtime_error {
 // Parses and builds a scene file into staged objects (not yet awake); the returned action,
 // run during a scene load, moves them into the active scene. Throws SceneFileError.
 std::function<void()> prepareFile(const std::string& file);
+
+// The same, a slice at a time (asynchronous loads): the job's first step reads and checks the
+// file, the next ones build its objects; its steps throw SceneFileError.
+std::shared_ptr<SceneLoadJob> beginFile(const std::string& file);
 
 // Builds YAML text (a mapping with `objects:`, or one object) into the active scene and wakes
 // it; for tests and tools. Throws SceneFileError.

@@ -13,6 +13,7 @@ class GlWindow {
     bool fullscreen = false;
     bool hidden = false;  // tests and benchmarks draw off screen
     bool vsync = true;
+    bool resizable = true;  // a scripted run keeps its screen size, so its window is fixed
     std::string title = "Precinct";
   };
 

@@ -18,6 +18,8 @@ using platform::Store;
 
 namespace {
 constexpr int kMainMenu = 1;
+// The scene that holds every chapter and level.
+constexpr int kGameplay = 6;
 constexpr int kOpenModesChapter = 3;
 constexpr int kMaxUnlockOffers = 10;
 
@@ -164,12 +166,27 @@ void LevelsHandler::PlayLevel(int level) {
 }
 
 platform::Routine LevelsHandler::LevelStart(int sceneIndex) {
-  if (loadingSlider) platform::tween::sliderValue(*loadingSlider, 1.0f, 3.0f);
+  // Into a level the bar shows how much of the gameplay scene is built; the small selection
+  // screens load at once behind the usual three-second fill.
+  const bool intoLevel = sceneIndex == kGameplay;
+  if (loadingSlider) {
+    if (intoLevel) loadingSlider->setValue(0);
+    else platform::tween::sliderValue(*loadingSlider, 1.0f, 3.0f);
+  }
   Load_Screen->setActive(true);
   co_await platform::realSeconds(0);
   AdsUtility::showAd(false);
   co_await platform::nextFrame();
-  platform::SceneManager::loadScene(sceneIndex);
+  if (!intoLevel) {
+    platform::SceneManager::loadScene(sceneIndex);
+    co_return;
+  }
+  loading_ = platform::SceneManager::loadSceneAsync(sceneIndex);
+  // Until the new scene replaces this one (and this routine with it).
+  while (loading_ && !loading_->isDone) {
+    if (loadingSlider) loadingSlider->setValue(loading_->progress);
+    co_await platform::nextFrame();
+  }
 }
 
 void LevelsHandler::UnlockNextLevelClicked() { AdsUtility::showRewardedVideo(this); }

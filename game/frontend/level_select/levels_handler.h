@@ -2,6 +2,7 @@
 // The chapter list and the level cards: enables the cards of playable levels, marks completed
 // ones, animates the card of the level just completed, unlocks one more level for a rewarded
 // video and routes a chosen level to the screen its chapter needs.
+#include <memory>
 #include <vector>
 
 #include "game/services/rewarded_video_listenrer.h"
@@ -9,6 +10,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -52,6 +54,8 @@ class LevelsHandler : public platform::Behaviour, public RewardedVideoListenrer 
   // Per entry of unlockLevels: hidden by a refresh (open modes or every level playable) and
   // due back on the next refresh of a chapter with levels left to unlock.
   std::vector<bool> offersHidden_;
+  // The gameplay scene's load while the loading screen shows it.
+  std::shared_ptr<platform::AsyncOperation> loading_;
 };
 
 }  // namespace game

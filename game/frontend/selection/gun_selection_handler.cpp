@@ -66,11 +66,11 @@ void GunSelectionHandler::SelectVehicle() {
 
 platform::Routine GunSelectionHandler::LoadLevel() {
   async = SceneManager::loadSceneAsync(kGameplay);
-  std::shared_ptr<platform::AsyncOperation> op = async;
-  // The frame keeps the operation alive; the condition only looks at it (a plain pointer keeps
-  // the awaited temporary trivially destructible, which GCC 12's coroutines need).
-  const platform::AsyncOperation* loading = op.get();
-  co_await platform::until([loading] { return loading->isDone; });
+  // The loading bar shows how much of the level's scene is built until it replaces this one.
+  while (async && !async->isDone) {
+    if (loadingBar) loadingBar->setValue(async->progress);
+    co_await platform::nextFrame();
+  }
 }
 
 void GunSelectionHandler::BackButton() {
@@ -98,6 +98,7 @@ void GunSelectionHandler::describe(platform::Describe<GunSelectionHandler>& d) {
       .field("price", &GunSelectionHandler::price)
       .field("GunNumber", &GunSelectionHandler::GunNumber)
       .field("Loading", &GunSelectionHandler::Loading)
+      .field("loadingBar", &GunSelectionHandler::loadingBar)
       .field("leftHandSideData", &GunSelectionHandler::leftHandSideData)
       .field("rightHandSideData", &GunSelectionHandler::rightHandSideData)
       .method("SelectVehicle", &GunSelectionHandler::SelectVehicle)

@@ -5,6 +5,7 @@
 
 #include "game/frontend/selection/selection_screen.h"
 #include "platform/core/scene_manager.h"
+#include "platform/ui/slider.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ class GunSelectionHandler : public SelectionScreen {
   platform::Ref<platform::ui::Text> price;
   int GunNumber = 1;
   platform::Ref<platform::GameObject> Loading;
+  platform::Ref<platform::ui::Slider> loadingBar;  // on the loading overlay: the level's load
   platform::Ref<platform::GameObject> leftHandSideData;
   platform::Ref<platform::GameObject> rightHandSideData;
   std::shared_ptr<platform::AsyncOperation> async;

@@ -41,4 +41,18 @@ TEST(Precinct, AStartSceneOutsideTheBuildIsRefusedWithTheUsage) {
   EXPECT_EQ(ok.output.find("usage:"), std::string::npos) << ok.output;
 }
 
+// --window means a window: with no display to open one on, the run is refused rather than
+// quietly played headless, and nothing of the game starts.
+TEST(Precinct, AWindowAskedForWithoutADisplayIsRefused) {
+  fs::path dir = fs::path(testing::TempDir()) / "precinct-no-display";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.scenario") << "boot 1\nexpect scene.index == 1\n";
+  auto run = precinct_test::runProgram("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(PRECINCT_EXE) + " --script '" +
+                                       (dir / "a.scenario").string() + "' --window --data-dir '" + (dir / "data").string() + "'");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("precinct: --window: no display answers"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "data" / "progress.db"));
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "front_end_fixture.h"
 #include "game/frontend/level_select/levels_handler.h"
 #include "game/frontend/level_select/timed_unlock.h"
@@ -5,6 +7,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
 namespace game::testing {
@@ -204,6 +207,36 @@ TEST_F(LevelSelectTest, EveryChapterAndLevelRoutesToItsScreen) {
     EXPECT_EQ(gm().CurrentBike, c.bike);
     EXPECT_EQ(gm().CurrentCar, c.car);
   }
+}
+
+// Into a level the loading bar follows the gameplay scene's load, slice by slice, up to built;
+// then the level's scene replaces the level screen.
+TEST_F(LevelSelectTest, TheLoadingBarShowsTheLevelsSceneBeingBuilt) {
+  std::string file = ::testing::TempDir() + "/gameplay-fixture.yaml";
+  {
+    std::ofstream out(file);
+    out << "objects:\n";
+    for (int i = 0; i < 3000; ++i) out << "  - {name: Piece" << i << "}\n";
+  }
+  std::vector<platform::BuildEntry> build{sceneOf("menu", "objects:\n  - {name: Menu}\n"), sceneOf("level_selection", levelScene(10))};
+  for (int i = 2; i < 6; ++i) build.push_back(sceneOf("screen" + std::to_string(i), "objects: []\n"));
+  build.push_back({"gameplay", file, {}});
+  SceneManager::setBuildList(build);
+  SceneManager::loadSceneImmediately(1);
+  frames(1);
+  GameManager::currentChapter = 4;  // its levels go straight into the level
+  levels().PlayLevel(1);
+  platform::ui::Slider* bar = object("/Slider")->getComponent<platform::ui::Slider>();
+  std::vector<float> shown;
+  for (int i = 0; i < 60 && SceneManager::activeSceneIndex() == 1; ++i) {
+    if (shown.empty() || bar->value() != shown.back()) shown.push_back(bar->value());
+    frames(1);
+  }
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 6);
+  ASSERT_GE(shown.size(), 8u) << "the bar moved in steps as the scene was built";
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]);
+  EXPECT_FLOAT_EQ(shown.front(), 0.0f);
+  EXPECT_FLOAT_EQ(shown.back(), platform::kSceneBuiltProgress);
 }
 
 TEST_F(LevelSelectTest, BackGoesToThePreviousSceneAndOpeningClearsBackFromGameplay) {

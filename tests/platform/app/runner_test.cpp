@@ -62,10 +62,11 @@ class Runner : public ::testing::Test {
     o.dataDir = testing::TempDir() + "/runner-data";
     return o;
   }
-  int run(const std::string& script) {
+  int run(const std::string& script, scenario::Presenter* presenter = nullptr) {
     GameProcess p(options());
     p.start();
     scenario::Runner r(p);
+    r.setPresenter(presenter);
     testing::internal::CaptureStderr();
     int rc = r.runText(script, "test.scenario");
     err = testing::internal::GetCapturedStderr();
@@ -261,6 +262,82 @@ TEST_F(Runner, RestartKeepsTheDataDirectoryAndFreshEmptiesIt) {
   EXPECT_TRUE(std::filesystem::exists(data + "/marker"));
   EXPECT_EQ(run("fresh\nexpect app.quit == false\n"), 0) << err;
   EXPECT_FALSE(std::filesystem::exists(data + "/marker"));
+}
+
+// A window stand-in: counts the frames it is given, records the pictures asked of it, and
+// closes after `closeAfter` frames.
+struct FakeWindow final : scenario::Presenter {
+  int frames = 0;
+  int closeAfter = -1;
+  std::vector<std::string> shots;
+  void frame(double realDelta) override {
+    if (frames == closeAfter) throw scenario::Interrupted("the window was closed");
+    ++frames;
+    Engine::current().frame(realDelta);
+  }
+  void screenshot(const std::string& file) override { shots.push_back(file); }
+};
+
+TEST_F(Runner, ScreenshotsNeedAWindowAndWriteOnlyAPngFile) {
+  namespace fs = std::filesystem;
+  EXPECT_EQ(run("boot 0\nrun 1 frames\nscreenshot shot.png\nexpect true\n"), 2);
+  EXPECT_NE(err.find("test.scenario:3: script error: screenshot shot.png\n  screenshot needs a window"), std::string::npos) << err;
+
+  fs::path dir = fs::path(testing::TempDir()) / "runner-shots";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.png");
+  fs::create_symlink(dir / "elsewhere.png", dir / "link.png");
+  std::string d = dir.string();
+  struct Case {
+    std::string line;
+    std::string says;  // empty: taken
+  };
+  const Case cases[] = {
+      {"screenshot " + d + "/a.png", ""},
+      {"screenshot \"" + d + "/b.PNG\"", ""},
+      {"screenshot " + d + "/notes.txt", "ends in .png"},
+      {"screenshot " + d + "/.png", "ends in .png"},
+      {"screenshot " + d + "/folder.png", "exists and is not a plain file"},
+      {"screenshot " + d + "/link.png", "(a symbolic link)"},
+      {"screenshot " + d + "/missing/a.png", "the folder " + d + "/missing does not exist"},
+      {"screenshot", "screenshot FILE.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FakeWindow window;
+    int rc = run("boot 0\n" + c.line + "\nexpect true\n", &window);
+    if (c.says.empty()) {
+      EXPECT_EQ(rc, 0) << err;
+      ASSERT_EQ(window.shots.size(), 1u);
+    } else {
+      EXPECT_EQ(rc, 2);
+      EXPECT_NE(err.find(std::string("test.scenario:2: script error: ") + c.line + "\n"), std::string::npos) << err;
+      EXPECT_NE(err.find(c.says), std::string::npos) << err;
+      EXPECT_TRUE(window.shots.empty());
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing")) << "a screenshot makes no folders";
+
+  // A relative name is the current folder's.
+  FakeWindow window;
+  auto cwd = fs::current_path();
+  fs::current_path(dir);
+  int rc = run("boot 0\nscreenshot here.png\nexpect true\n", &window);
+  fs::current_path(cwd);
+  EXPECT_EQ(rc, 0) << err;
+  EXPECT_EQ(window.shots, std::vector<std::string>{(dir / "here.png").string()});
+}
+
+// Every frame a script plays goes through the window, `until` and `tap` included; closing the
+// window stops the run with exit 1 and says where.
+TEST_F(Runner, AWindowedRunPlaysEveryFrameThroughTheWindowUntilItCloses) {
+  FakeWindow window;
+  EXPECT_EQ(run("boot 0\nrun 10 frames\nuntil :Counter.frames >= 15 within 1s\ntap 5 5\nexpect :Counter.frames == 16\n", &window), 0) << err;
+  EXPECT_EQ(window.frames, 16);
+  FakeWindow closing;
+  closing.closeAfter = 12;
+  EXPECT_EQ(run("boot 0\nrun 10 frames\nrun 10 frames\nexpect true\n", &closing), 1);
+  EXPECT_NE(err.find("test.scenario:3: stopped: run 10 frames\n  the window was closed; the lines from here on did not run"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(Lifecycle, SceneChangeDestroysTheOldSceneAndItsRefs) {
   EXPECT_EQ(sp->updates, before + 2) << "survivors keep running";
 }
 
-TEST_F(Lifecycle, AsyncLoadReportsProgressAndCompletesAFewFramesLater) {
+TEST_F(Lifecycle, AsyncLoadReportsProgressAndCompletesAFrameAfterItIsBuilt) {
   SceneManager::setBuildList({{"a", "", [] {}}, {"b", "", [] { GameObject::create("b-object"); }}});
   ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
   auto op = SceneManager::loadSceneAsync(1);
@@ -248,7 +248,8 @@ TEST_F(Lifecycle, AsyncLoadReportsProgressAndCompletesAFewFramesLater) {
     frames(1);
     progress.push_back(op->progress);
   }
-  EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.6f, 1.0f}));
+  // A scene made in code is built whole: one frame reports it built, the next one activates it.
+  EXPECT_EQ(progress, (std::vector<float>{0.9f, 1.0f}));
   EXPECT_TRUE(op->isDone);
   EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/core/assets.h"
@@ -284,6 +286,112 @@ objects:
   - {name: Later, id: later}
 )");
   EXPECT_TRUE(roots[0]->getComponent<Early>()->sawLater);
+}
+
+// Everything a load decides about a scene, in scene order: paths, switches, placement, and every
+// component's reflected fields (references print as the objects they name).
+std::string describeScene() {
+  std::string out;
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    out += o.path() + (o.activeSelf() ? " on" : " off") + " tag=" + o.tag() + " layer=" + std::to_string(o.layer()) +
+           " at=" + FieldTraits<vec3>::get(o.transform().localPosition()).describe() + "\n";
+    for (auto& c : o.components()) {
+      out += "  " + c->typeInfo().name;
+      for (const FieldInfo* f : c->typeInfo().allFields()) out += " " + f->name + "=" + f->get(c.get()).describe();
+      out += "\n";
+    }
+    for (Transform* t : o.transform().children()) walk(t->gameObject());
+  };
+  detail::forEachObject(true, [&](GameObject& o) {
+    if (!o.parentObject()) walk(o);
+    return true;
+  });
+  return out;
+}
+
+// A city-sized file: blocks of nested objects with components, a template, hidden objects, and
+// references that point across the whole file (so across the slices an asynchronous load
+// builds it in).
+std::string bigScene() {
+  std::string s = "objects:\n  - {name: First, id: first, components: [{type: Wiring, dialog: \"@tail\", probe: \"@tail:Probe\"}]}\n";
+  for (int b = 0; b < 60; ++b) {
+    s += "  - name: Block" + std::to_string(b) + "\n    position: [" + std::to_string(b) + ", 0, 0]\n    children:\n";
+    for (int i = 0; i < 20; ++i) {
+      s += "      - name: Piece" + std::to_string(i) + (i % 7 == 3 ? "\n        active: false" : "") +
+           "\n        components: [{type: Probe, label: b" + std::to_string(b) + "p" + std::to_string(i) + "}]\n";
+      if (b == 30 && i == 5) s += "        children: [{template: gangster, name: Guard, position: [1, 0, 2]}]\n";
+    }
+  }
+  return s + "  - {name: Tail, id: tail, components: [{type: Probe, label: tail}, {type: Wiring, dialog: \"@first\"}]}\n";
+}
+
+TEST_F(SceneFiles, AnAsynchronousLoadBuildsInSlicesWithRisingProgressAndMatchesALoadAtOnce) {
+  std::string dir = testing::TempDir() + "/scenes";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/small.yaml") << "objects:\n  - name: Small\n";
+  std::ofstream(dir + "/big.yaml") << bigScene();
+  SceneManager::setBuildList({{"small", dir + "/small.yaml"}, {"big", dir + "/big.yaml"}});
+
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(1)) << (logs.lines().empty() ? "" : logs.lines().back());
+  const std::string atOnce = describeScene();
+  ASSERT_NE(atOnce.find("/Tail on"), std::string::npos);
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
+
+  precinct_test::journal().clear();
+  auto op = SceneManager::loadSceneAsync(1);
+  std::vector<float> progress;
+  for (int i = 0; i < 60 && !op->isDone; ++i) {
+    frames(1);
+    progress.push_back(op->progress);
+    if (!op->isDone) {
+      EXPECT_EQ(SceneManager::activeSceneIndex(), 0) << "frame " << i << ": the old scene runs on while the new one builds";
+      EXPECT_TRUE(precinct_test::journal().empty() || precinct_test::journal().back().find(".awake") == std::string::npos)
+          << "nothing of the new scene wakes before it is committed";
+    }
+  }
+  ASSERT_TRUE(op->isDone);
+  EXPECT_GE(progress.size(), 8u) << "a scene this big is built over several frames";
+  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << "step " << i;
+  EXPECT_GT(progress.front(), 0.0f);
+  EXPECT_FLOAT_EQ(progress[progress.size() - 2], kSceneBuiltProgress) << "built, waiting a frame to activate";
+  EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
+  EXPECT_EQ(GameObject::find("Small"), nullptr);
+  EXPECT_EQ(describeScene(), atOnce);
+
+  // Held back, the load stops built at 0.9 and goes on when allowed.
+  auto held = SceneManager::loadSceneAsync(0);
+  held->allowSceneActivation = false;
+  frames(20);
+  EXPECT_FLOAT_EQ(held->progress, kSceneBuiltProgress);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
+  held->allowSceneActivation = true;
+  frames(1);
+  EXPECT_TRUE(held->isDone);
+  EXPECT_NE(GameObject::find("Small"), nullptr);
+}
+
+// A problem found in the last slice still keeps the whole scene out: the loaded one stays, the
+// log names the file and line, and nothing built stays behind.
+TEST_F(SceneFiles, AnAsynchronousLoadOfABrokenSceneLeavesTheLoadedOne) {
+  std::string dir = testing::TempDir() + "/scenes";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/good.yaml") << "objects:\n  - name: Good\n";
+  std::string bad = bigScene() + "  - {name: Bad, components: [{type: Nope}]}\n";
+  std::ofstream(dir + "/bad.yaml") << bad;
+  SceneManager::setBuildList({{"good", dir + "/good.yaml"}, {"bad", dir + "/bad.yaml"}});
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
+  auto op = SceneManager::loadSceneAsync(1);
+  frames(30);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 0);
+  EXPECT_NE(GameObject::find("Good"), nullptr);
+  EXPECT_TRUE(logs.contains("unknown component type 'Nope'"));
+  EXPECT_TRUE(logs.contains("bad.yaml:" + std::to_string(std::count(bad.begin(), bad.end(), '\n'))));
+  std::size_t live = 0;
+  detail::forEachObject(true, [&](GameObject&) { return ++live, true; });
+  EXPECT_EQ(live, 1u);
+  EXPECT_EQ(engine->objectCount(), 1u) << "the staged objects were discarded";
 }
 
 }  // namespace

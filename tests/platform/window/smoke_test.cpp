@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "apps/precinct/modules.h"
 #include "platform/app/app.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/window/windowed_loop.h"
+#include "platform/window/windowed_script.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -158,6 +160,39 @@ TEST_F(WindowedSmoke, MainMenuShowsAndAClickThroughSdlActsAsHeadless) {
   Engine::current().runFrames(1);
   GameObject* dialog = GameObject::find("/Canvas/SettingsDialog");
   EXPECT_TRUE(dialog && dialog->activeInHierarchy());
+}
+
+// A script in a window: the same simulated frames as headless, drawn, with pictures on request.
+// Two runs of one script give the same picture to the byte, and it shows the main menu.
+TEST_F(WindowedSmoke, AScriptRunsDrawnInAWindowAndItsScreenshotsRepeat) {
+  fs::path script = dir / "menu.scenario";
+  std::ofstream(script) << "fresh\nboot 1\nrun 30 frames\nscreenshot " << (dir / "run.png").string()
+                        << "\nexpect time.frame == 30\nexpect scene.index == 1\n";
+  std::vector<uint8_t> first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ProcessOptions o;
+    o.contentDir = PRECINCT_CONTENT_DIR;
+    o.dataDir = (dir / "scripted").string();
+    o.settingsFile = (dir / "settings.yaml").string();
+    o.seed = 7;
+    o.screen = {640, 360, 96};
+    GameProcess p(o);
+    p.start();
+    window::ScriptWindowOptions w;
+    w.hidden = true;
+    EXPECT_EQ(window::runScriptWindowed(p, script.string(), w), 0);
+    EXPECT_TRUE(App::headless()) << "the game side of a scripted run stays headless";
+    vec2 play = centreOf("/Canvas/Play");
+    p.stop();
+    Png png = readPng(dir / "run.png");
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 360);
+    EXPECT_TRUE(near(png.at(play.x - 60, play.y), {0x2f, 0xa8, 0x4f}, 12)) << "the Play button's green";
+    EXPECT_TRUE(near(png.at(3, 180), {0x14, 0x20, 0x2c}, 8)) << "the menu's background";
+    if (run == 0) first = png.rgba;
+    else EXPECT_TRUE(png.rgba == first) << "the second run drew a different frame";
+  }
 }
 
 }  // namespace
