@@ -1,11 +1,16 @@
 // precinct: the game. With a display it opens a window; --headless runs the same game on a
 // simulated clock, and --script drives a headless run from a scenario file (drawn in a window
 // with --window).
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "apps/precinct/modules.h"
+#include "game/autoplay/autoplay_player.h"
+#include "platform/app/replay.h"
 #include "platform/app/command_line.h"
 #include "platform/app/game_process.h"
 #include "platform/app/scenario_runner.h"
@@ -16,6 +21,51 @@
 #include "platform/window/windowed_loop.h"
 #include "platform/window/windowed_script.h"
 #endif
+
+namespace {
+
+// The autoplay player has its outcome and is back on the main menu.
+bool autoplayDone() {
+  auto* bot = game::autoplay::AutoplayPlayer::current();
+  return bot && bot->outcome() != game::autoplay::Outcome::Playing && platform::SceneManager::activeSceneIndex() == 1;
+}
+
+int reportAutoplay(bool wantWin) {
+  auto* bot = game::autoplay::AutoplayPlayer::current();
+  if (!bot) return 1;
+  const game::autoplay::Outcome o = bot->outcome();
+  std::cout << "autoplay: " << game::autoplay::toString(o) << " after " << bot->seconds() << " simulated seconds\n";
+  const bool asked = o == (wantWin ? game::autoplay::Outcome::Won : game::autoplay::Outcome::Lost);
+  if (!asked) std::cout << "autoplay: it was trying to: " << bot->doing() << "\n";
+  return asked ? 0 : 1;
+}
+
+int playReplay(platform::GameProcess& process, platform::ReplayReader& reader) {
+  using namespace platform;
+  const ReplayHeader& h = reader.header();
+  applyReplayStart(h);
+  bool loaded = h.sceneFile.empty() ? SceneManager::loadSceneImmediately(h.startScene) : loadSceneFileImmediately(h.sceneFile);
+  if (!loaded) {
+    process.stop();
+    return 2;
+  }
+  int rc = 0;
+  try {
+    ReplayPlayer player(reader);
+    while (player.step(Engine::current())) {
+    }
+    ReplayOutcome o = player.outcome(Engine::current());
+    std::cout << "replay: " << o.message << "\n";
+    rc = o.matched ? 0 : 1;
+  } catch (const ReplayError& e) {
+    std::cerr << "precinct: " << e.what() << "\n";
+    rc = 2;
+  }
+  process.stop();
+  return rc;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace platform;
@@ -70,6 +120,29 @@ int main(int argc, char** argv) {
   opts.headless = headless || scriptWindow;
   if (!headless && !cl.screenGiven) opts.screen = {1280, 720, 96};
 
+  // A replay starts where its recording did, on a scratch data directory and with no settings
+  // file of its own, so neither the player's progress nor their settings are touched or used.
+  std::unique_ptr<ReplayReader> replay;
+  if (!cl.replayFile.empty()) {
+    try {
+      replay = std::make_unique<ReplayReader>(cl.replayFile);
+    } catch (const ReplayError& e) {
+      std::cerr << "precinct: " << e.what() << "\n";
+      return 2;
+    }
+    const ReplayHeader& h = replay->header();
+    if (h.build != PRECINCT_VERSION)
+      std::cerr << "precinct: " << cl.replayFile << " was recorded by version " << h.build << ", this is " << PRECINCT_VERSION
+                << "; it may part from the recording\n";
+    opts.seed = h.seed;
+    opts.screen = {h.width, h.height, static_cast<float>(h.dpi)};
+    if (!cl.dataDirGiven) {
+      opts.dataDir = (std::filesystem::temp_directory_path() / ("precinct-replay-" + std::to_string(::getpid()))).string();
+      std::filesystem::remove_all(opts.dataDir);
+    }
+    opts.settingsFile = (std::filesystem::path(opts.dataDir) / "no-settings.yaml").string();
+  }
+
   precinct::registerModules();
   if (cl.now) WallClock::set(*cl.now);
   GameProcess process(opts);
@@ -96,6 +169,8 @@ int main(int argc, char** argv) {
     return rc;
   }
 
+  if (replay) return playReplay(process, *replay);
+
   if (cl.sceneFile.empty()) {
     try {
       checkStartScene(scene, Engine::current().scenes().build);
@@ -105,10 +180,29 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
-  if (!loaded) {
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (!cl.recordFile.empty()) {
+    // The run's wall clock from here on follows the game's own real clock from a whole second,
+    // which the replay sets up the same way, so clock-driven screens repeat exactly.
+    WallClock::set(std::chrono::floor<std::chrono::seconds>(WallClock::now()));
+    try {
+      recorder = std::make_unique<ReplayRecorder>(cl.recordFile, currentReplayHeader(PRECINCT_VERSION, scene, cl.sceneFile));
+    } catch (const ReplayError& e) {
+      std::cerr << "precinct: " << e.what() << "\n";
+      process.stop();
+      return 2;
+    }
+  }
+  auto finish = [&](int rc) {
+    if (recorder) recorder->finish(Engine::current());
     process.stop();
-    return 2;
+    return rc;
+  };
+  bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
+  if (!loaded) return finish(2);
+  if (!cl.autoplay.empty()) {
+    game::autoplay::AutoplayPlayer::start(cl.autoplay == "win" ? game::autoplay::Goal::Win : game::autoplay::Goal::Lose,
+                                          cl.autoplayChapter, cl.autoplayLevel);
   }
 #ifdef PRECINCT_HAS_WINDOW
   if (!headless) {
@@ -117,26 +211,29 @@ int main(int argc, char** argv) {
     w.screenshotAt = screenshotAt;
     w.screenshotFile = screenshotFile;
     w.quitAfter = quitAfter;
+    if (!cl.autoplay.empty()) w.afterFrame = [](double) {
+        if (autoplayDone()) App::quit();
+      };
     int rc = window::runWindowed(w);
-    process.stop();
-    return rc;
+    if (!cl.autoplay.empty()) rc = reportAutoplay(cl.autoplay == "win");
+    return finish(rc);
   }
 #else
   (void)fullscreen;
   (void)screenshotAt;
 #endif
-  // Headless without a script: run until the game quits or the time is up (10 s by default).
-  double limit = quitAfter > 0 ? quitAfter : 10.0;
+  // Headless without a script: run until the game quits or the time is up (10 s by default;
+  // an autoplay run has 15 minutes to finish its level).
+  double limit = quitAfter > 0 ? quitAfter : (cl.autoplay.empty() ? 10.0 : 900.0);
   Engine& engine = Engine::current();
   int lastScene = SceneManager::activeSceneIndex();
   log::infof("headless run: scene {} ({}), {} s", lastScene, SceneManager::activeSceneName(), limit);
-  while (!App::quitRequested() && engine.clock().unscaledTime < limit) {
+  while (!App::quitRequested() && engine.clock().unscaledTime < limit && !autoplayDone()) {
     engine.frame(1.0 / 60.0);
     if (SceneManager::activeSceneIndex() != lastScene) {
       lastScene = SceneManager::activeSceneIndex();
       log::infof("scene {} ({}) at {:.2f} s", lastScene, SceneManager::activeSceneName(), engine.clock().unscaledTime);
     }
   }
-  process.stop();
-  return 0;
+  return finish(cl.autoplay.empty() ? 0 : reportAutoplay(cl.autoplay == "win"));
 }

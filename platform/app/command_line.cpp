@@ -26,6 +26,12 @@ const char* const kUsage = R"(usage: precinct [options]
   --quit-after SECONDS   end the run after this many real seconds
   --fullscreen           start fullscreen (windowed)
   --screenshot-at SECONDS FILE   write a PNG of the window (windowed)
+  --record FILE          write the run down as a replay as it goes (not with --script)
+  --replay FILE          play a recorded run back headless on a scratch data directory and check
+                         that it ends as recorded; exit 0 it did, 1 it parted, 2 a bad file
+  --autoplay win|lose    the autoplay player plays a level from the boot, through the controls;
+  --chapter C --level L  which level (chapter index from 0, level from 1); exit 0 when the level
+                         ended as asked, 1 otherwise; --quit-after limits its simulated seconds
   --help, --version
 )";
 
@@ -104,6 +110,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
       c.scriptSpeed = *d;
     } else if (a == "--data-dir") {
       c.process.dataDir = value();
+      c.dataDirGiven = true;
+    } else if (a == "--record") {
+      c.recordFile = value();
+      if (c.recordFile.empty()) throw UsageError("--record needs a file to write, not ''");
+    } else if (a == "--replay") {
+      c.replayFile = value();
+      if (c.replayFile.empty()) throw UsageError("--replay needs a replay file, not ''");
+      c.headless = true;
+    } else if (a == "--autoplay") {
+      c.autoplay = value();
+      if (c.autoplay != "win" && c.autoplay != "lose") throw UsageError("--autoplay needs win or lose, not '" + c.autoplay + "'");
+    } else if (a == "--chapter" || a == "--level") {
+      std::string v = value();
+      auto n = wholeNumber<int>(v, 1000);
+      if (!n) throw UsageError(a + " needs a whole number, not '" + v + "'");
+      (a == "--chapter" ? c.autoplayChapter : c.autoplayLevel) = *n;
     } else if (a == "--settings") {
       c.process.settingsFile = value();
     } else if (a == "--content") {
@@ -151,6 +173,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
     if (c.fullscreen) throw UsageError("--fullscreen does not go with --script (a scripted run keeps its screen size)");
     if (c.screenshotAt >= 0) throw UsageError("--screenshot-at does not go with --script (the script's screenshot command takes pictures)");
     if (c.quitAfter >= 0) throw UsageError("--quit-after does not go with --script (the script says how long it runs)");
+  }
+  if (!c.recordFile.empty() && !c.script.empty())
+    throw UsageError("--record does not go with --script (a script restarts the game as it goes; run the script again instead)");
+  if (!c.replayFile.empty()) {
+    for (const char* f : {"--script", "--record", "--scene", "--scene-file", "--seed", "--screen", "--autoplay", "--window"})
+      if (given(f)) throw UsageError(std::string("--replay does not go with ") + f + " (the replay says how the run starts)");
+  }
+  if (!c.autoplay.empty()) {
+    if (c.autoplayChapter < 0 || c.autoplayLevel < 1) throw UsageError("--autoplay needs --chapter C (from 0) and --level L (from 1)");
+    if (!c.script.empty() || given("--scene") || given("--scene-file"))
+      throw UsageError("--autoplay starts from the boot screen: it does not go with --script, --scene or --scene-file");
+  } else if (given("--chapter") || given("--level")) {
+    throw UsageError("--chapter and --level go with --autoplay");
   }
   if (!c.sceneFile.empty()) {
     if (given("--scene")) throw UsageError("--scene-file and --scene both say where to start; give one");

@@ -30,6 +30,12 @@ struct CommandLine {
   double screenshotAt = -1;
   std::string screenshotFile;
   std::optional<WallClock::TimePoint> now;
+  std::string recordFile;  // --record: write this run down as a replay
+  std::string replayFile;  // --replay: play a recorded run back
+  bool dataDirGiven = false;
+  // --autoplay win|lose with --chapter and --level: the bot plays that level from the boot.
+  std::string autoplay;
+  int autoplayChapter = -1, autoplayLevel = -1;
 };
 
 // An option or value the game cannot use; the message names it and says what was expected.

@@ -137,4 +137,10 @@ void Settings::clear() {
   state().values.clear();
 }
 
+std::vector<std::pair<std::string, std::string>> Settings::entries() {
+  std::map<std::string, std::string, std::less<>> all = state().values;
+  for (const auto& [k, v] : state().overrides) all[k] = v;
+  return {all.begin(), all.end()};
+}
+
 }  // namespace platform

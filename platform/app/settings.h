@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +27,8 @@ class Settings {
   // Overrides for this run (command line, tests, scenarios).
   static void set(std::string_view key, std::string value);
   static void clear();
+  // Every key in effect (file values with this run's overrides over them), sorted by key.
+  static std::vector<std::pair<std::string, std::string>> entries();
 };
 
 }  // namespace platform

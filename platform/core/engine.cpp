@@ -95,6 +95,11 @@ void Engine::runSeconds(double seconds, double realDelta) {
 }
 
 void Engine::frame(double realDelta) {
+  struct InFrame {
+    bool& flag;
+    explicit InFrame(bool& f) : flag(f) { flag = true; }
+    ~InFrame() { flag = false; }
+  } inFrame(inFrame_);
   // 1. Clocks
   double real = std::clamp(realDelta, 0.0, Clock::kMaximumDeltaTime);
   ++clock_.frameCount;

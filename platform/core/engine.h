@@ -58,6 +58,8 @@ class Engine {
 
   // One frame with the given real delta (capped at a third of a second).
   void frame(double realDelta);
+  // Whether a frame is being run now (false between frames, where a window pumps its events).
+  bool inFrame() const { return inFrame_; }
   // Headless stepping at 1/60 s a frame.
   void runFrames(int frames, double realDelta = 1.0 / 60.0);
   void runSeconds(double seconds, double realDelta = 1.0 / 60.0);
@@ -194,6 +196,7 @@ class Engine {
   void forSystems(F&& f);
 
   Clock clock_;
+  bool inFrame_ = false;
   int physicsStepsLastFrame_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   OrderedList<GameObject*> persistentRoots_;

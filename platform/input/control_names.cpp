@@ -15,7 +15,7 @@ namespace {
 
 const ButtonLayout kButtons[] = {
     {"Fire", "mouse 0"},          {"Fire1", "mouse 0"},         {"Aim", "mouse 1"},
-    {"Zoom", "mouse 1"},          {"Fire2", "mouse 1"},         {"Jump", "space"},
+    {"Zoom", "mouse 1"},          {"Fire2", "left shift"},         {"Jump", "space"},
     {"Crouch", "c"},              {"Reload", "r"},              {"Throw Grenade", "g"},
     {"ThrowGrenade", "g"},        {"Use", "e"},                 {"Sprint", "left shift"},
     {"Pause", "escape"},          {"Back", "escape"},           {"Melee Attack", "v"},
@@ -26,7 +26,7 @@ const ButtonLayout kButtons[] = {
     {"Accelerate", "w, up"},      {"Brake", "s, down"},         {"Steer Left", "a, left"},
     {"Steer Right", "d, right"},  {"Handbrake", "space"},
     {"Prone", "left ctrl"},       {"Lean Left", "z"},           {"Lean Right", "x"},
-    {"Bullet Time", "b"},
+    {"Bullet Time", "b"},         {"Inventory", "h"},
 };
 const AxisLayout kAxes[] = {{"Horizontal", "a, left", "d, right"}, {"Vertical", "s, down", "w, up"}};
 const char* const kDeviceAxes[] = {"Mouse X",        "Mouse Y",        "Mouse Scroll Wheel", "Xbox L Trigger",

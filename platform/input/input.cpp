@@ -53,6 +53,8 @@ struct State {
   bool anyHeld = false;
   bool anyDown = false;
   std::vector<InputBackend*> backends;
+  Input::FeedObserver feedObserver;
+  std::function<void()> feedSource;
 };
 
 State& state() {
@@ -229,7 +231,12 @@ void Input::removeBackend(InputBackend* backend) { std::erase(state().backends, 
 
 void Input::snapshot(double realDelta) {
   State& s = state();
-  for (InputBackend* b : std::vector<InputBackend*>(s.backends)) b->poll();
+  if (s.feedSource) {
+    s.feedSource();
+  } else {
+    for (InputBackend* b : std::vector<InputBackend*>(s.backends)) b->poll();
+  }
+  if (s.feedObserver) s.feedObserver(realDelta);
 
   snapshotButtons(s.buttons, s.buttonFrames);
   snapshotButtons(s.keys, s.keyFrames);
@@ -303,13 +310,57 @@ void Input::snapshot(double realDelta) {
   addMotion("Mouse Scroll Wheel", scroll);
 }
 
+void Input::setFeedObserver(FeedObserver observer) { state().feedObserver = std::move(observer); }
+void Input::setFeedSource(std::function<void()> source) { state().feedSource = std::move(source); }
+
+namespace {
+InputFeeds::Button toRecord(const std::string& name, const ButtonFeed& f) { return {name, f.holders, f.pressed, f.released}; }
+ButtonFeed fromRecord(const InputFeeds::Button& b) { return {b.holders, b.pressed, b.released}; }
+}  // namespace
+
+void Input::captureFeeds(InputFeeds& out) {
+  const State& s = state();
+  out = InputFeeds{};
+  for (const auto& [n, f] : s.buttons) out.buttons.push_back(toRecord(n, f));
+  for (const auto& [n, f] : s.keys) out.keys.push_back(toRecord(n, f));
+  for (std::size_t i = 0; i < s.mouse.size(); ++i) out.mouse[i] = toRecord({}, s.mouse[i]);
+  for (const auto& [n, a] : s.axes) out.axes.push_back({n, a.value, a.analog, a.fed});
+  out.pointer = s.pointer;
+  out.pointerKnown = s.pointerKnown;
+  out.motion = s.motion;
+  out.scroll = s.scroll;
+  out.locked = s.locked;
+  out.visible = s.visible;
+}
+
+void Input::restoreFeeds(const InputFeeds& in) {
+  State& s = state();
+  s.buttons.clear();
+  s.keys.clear();
+  s.axes.clear();
+  for (const auto& b : in.buttons) s.buttons.emplace(b.name, fromRecord(b));
+  for (const auto& b : in.keys) s.keys.emplace(b.name, fromRecord(b));
+  for (std::size_t i = 0; i < s.mouse.size(); ++i) s.mouse[i] = fromRecord(in.mouse[i]);
+  for (const auto& a : in.axes) s.axes.emplace(a.name, AxisFeed{a.value, a.analog, a.fed});
+  s.pointer = in.pointer;
+  s.pointerKnown = in.pointerKnown;
+  s.motion = in.motion;
+  s.scroll = in.scroll;
+  s.locked = in.locked;
+  s.visible = in.visible;
+}
+
 void Input::reset() {
   State& s = state();
   auto backends = std::move(s.backends);
   float sensitivity = s.sensitivity;
   auto responses = std::move(s.responses);
+  auto observer = std::move(s.feedObserver);
+  auto source = std::move(s.feedSource);
   s = State{};
   s.backends = std::move(backends);
+  s.feedObserver = std::move(observer);
+  s.feedSource = std::move(source);
   s.sensitivity = sensitivity;
   s.responses = std::move(responses);
   for (InputBackend* b : s.backends) b->reset();

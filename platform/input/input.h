@@ -11,9 +11,12 @@
 // Several backends may drive the same name at once (a key bound to "Fire" and the on-screen fire
 // button): a button is held while any of them holds it, and an axis reads the value of largest
 // magnitude among them.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -37,6 +40,32 @@ struct AxisResponse {
   float gravity = 3;      // units per second back towards 0 when nothing pushes
   float sensitivity = 3;  // units per second towards the pushed value
   bool snap = true;       // jump to 0 first when the push reverses
+};
+
+// Everything the backends have fed since the last snapshot: what a replay keeps of a frame's
+// input, so that restoring it gives the game the very same snapshot.
+struct InputFeeds {
+  struct Button {
+    std::string name;
+    uint32_t holders = 0;  // one bit per InputSource
+    bool pressed = false, released = false;
+    friend bool operator==(const Button&, const Button&) = default;
+  };
+  struct Axis {
+    std::string name;
+    std::array<float, kInputSourceCount> value{};
+    uint32_t analog = 0, fed = 0;
+    friend bool operator==(const Axis&, const Axis&) = default;
+  };
+  std::vector<Button> buttons, keys;
+  std::array<Button, 3> mouse{};
+  std::vector<Axis> axes;
+  vec2 pointer{0};
+  bool pointerKnown = false;
+  vec2 motion{0};
+  float scroll = 0;
+  bool locked = false, visible = true;
+  friend bool operator==(const InputFeeds&, const InputFeeds&) = default;
 };
 
 class Input {
@@ -97,6 +126,15 @@ class Input {
   static void snapshot(double realDelta);
   // Back to nothing held, no axes, cursor free (engine teardown, tests).
   static void reset();
+
+  // ---- Replays ----
+  // Called once a frame after the backends have polled and before the snapshot is taken.
+  using FeedObserver = std::function<void(double realDelta)>;
+  static void setFeedObserver(FeedObserver observer);
+  // While set, the snapshot takes its feeds from `source` instead of polling the backends.
+  static void setFeedSource(std::function<void()> source);
+  static void captureFeeds(InputFeeds& out);
+  static void restoreFeeds(const InputFeeds& in);
 };
 
 }  // namespace platform

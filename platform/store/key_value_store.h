@@ -6,7 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +33,11 @@ class KeyValueStore {
   virtual void removeAll() = 0;
   // Changes held in memory only because storage refused them; they go out with the next write.
   virtual std::size_t unsavedCount() const { return 0; }
+  // Every key and its value, sorted by key (replays record the store's start state with it).
+  virtual std::vector<std::pair<std::string, StoredValue>> entries() const = 0;
+
+ protected:
+  static std::vector<std::pair<std::string, StoredValue>> sorted(const ValueMap& values);
 };
 
 }  // namespace platform

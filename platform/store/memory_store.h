@@ -21,6 +21,7 @@ class MemoryStore final : public KeyValueStore {
   }
   void removeAll() override { values_.clear(); }
   const ValueMap& values() const { return values_; }
+  std::vector<std::pair<std::string, StoredValue>> entries() const override { return sorted(values_); }
 
  private:
   ValueMap values_;

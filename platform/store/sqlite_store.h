@@ -30,6 +30,7 @@ class SqliteStore final : public KeyValueStore {
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   const StoredValue* find(std::string_view key) const override;
+  std::vector<std::pair<std::string, StoredValue>> entries() const override { return sorted(cache_); }
   void set(std::string_view key, StoredValue value) override;
   void remove(std::string_view key) override;
   void removeAll() override;

@@ -1,8 +1,16 @@
 #include "platform/store/store.h"
 
+#include <algorithm>
+
 #include "platform/store/memory_store.h"
 
 namespace platform {
+
+std::vector<std::pair<std::string, StoredValue>> KeyValueStore::sorted(const ValueMap& values) {
+  std::vector<std::pair<std::string, StoredValue>> out(values.begin(), values.end());
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
 namespace {
 
 std::unique_ptr<KeyValueStore>& slot() {

@@ -142,7 +142,25 @@ Graphic* EventSystem::raycast(vec2 p) {
   return nullptr;
 }
 
+namespace {
+EventSystem::PointerObserver& pointerObserver() {
+  static EventSystem::PointerObserver o;
+  return o;
+}
+// Events the event system sends itself while handling one are not the outside's.
+int pointerDepth = 0;
+struct ObservedEvent {
+  ObservedEvent(EventSystem::PointerEventKind kind, PointerId id, vec2 p) {
+    if (pointerDepth++ == 0 && pointerObserver()) pointerObserver()(kind, id, p);
+  }
+  ~ObservedEvent() { --pointerDepth; }
+};
+}  // namespace
+
+void EventSystem::setPointerObserver(PointerObserver observer) { pointerObserver() = std::move(observer); }
+
 void EventSystem::pointerDown(PointerId id, vec2 p) {
+  ObservedEvent observed(PointerEventKind::Down, id, p);
   // A down without the up before it (a lost release): let the earlier press go first, or its
   // handler would stay held.
   if (pointer(id).held) pointerUp(id, pointer(id).position);
@@ -164,6 +182,7 @@ void EventSystem::pointerDown(PointerId id, vec2 p) {
 }
 
 void EventSystem::pointerMove(PointerId id, vec2 p) {
+  ObservedEvent observed(PointerEventKind::Move, id, p);
   Pointer& s = pointer(id);
   vec2 delta = p - s.position;
   s.position = p;
@@ -174,6 +193,7 @@ void EventSystem::pointerMove(PointerId id, vec2 p) {
 }
 
 void EventSystem::pointerUp(PointerId id, vec2 p) {
+  ObservedEvent observed(PointerEventKind::Up, id, p);
   if (p != pointer(id).position) pointerMove(id, p);
   Pointer& s = pointer(id);
   s.position = p;

@@ -40,6 +40,12 @@ class EventSystem {
   static void pointerMove(PointerId id, vec2 screen);
   static void pointerUp(PointerId id, vec2 screen);
 
+  // Sees every pointer event from outside (not the ones the event system makes itself, such as
+  // the up before a second down): replays record them. Null to stop.
+  enum class PointerEventKind : uint8_t { Down, Move, Up };
+  using PointerObserver = std::function<void(PointerEventKind, PointerId, vec2)>;
+  static void setPointerObserver(PointerObserver observer);
+
   // The state as last fed, for the input layer and game code; without an id, pointer 0.
   static vec2 pointerPosition(PointerId id = kPrimaryPointer);
   static bool pointerHeld(PointerId id = kPrimaryPointer);

@@ -199,8 +199,15 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLER_AXIS_LEFTY: Input::setAxis("Vertical", -v, InputSource::Gamepad); break;  // stick up is forward
         case SDL_CONTROLLER_AXIS_RIGHTX: Input::setAxis("Mouse X", v, InputSource::Gamepad); break;
         case SDL_CONTROLLER_AXIS_RIGHTY: Input::setAxis("Mouse Y", -v, InputSource::Gamepad); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: Input::setAxis("Xbox L Trigger", std::max(0.0f, v), InputSource::Gamepad); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: Input::setAxis("Xbox R Trigger", std::max(0.0f, v), InputSource::Gamepad); break;
+        // The triggers also drive the on-foot character's "Aim" and "Fire1" axes.
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          Input::setAxis("Xbox L Trigger", std::max(0.0f, v), InputSource::Gamepad);
+          Input::setAxis("Aim", std::max(0.0f, v), InputSource::Gamepad);
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          Input::setAxis("Xbox R Trigger", std::max(0.0f, v), InputSource::Gamepad);
+          Input::setAxis("Fire1", std::max(0.0f, v), InputSource::Gamepad);
+          break;
         default: break;
       }
       return true;
@@ -218,14 +225,23 @@ bool SdlInput::handle(const SDL_Event& e) {
           break;
         case SDL_CONTROLLER_BUTTON_B: Input::setButton("Crouch", down, InputSource::Gamepad); break;
         case SDL_CONTROLLER_BUTTON_X: Input::setButton("Reload", down, InputSource::Gamepad); break;
-        case SDL_CONTROLLER_BUTTON_Y: Input::setButton("Use", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_Y:  // in a level the door and the vehicle, on the range the holster
+          Input::setButton("Use", down, InputSource::Gamepad);
+          Input::setButton("Inventory", down, InputSource::Gamepad);
+          break;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
           Input::setButton("Throw Grenade", down, InputSource::Gamepad);
           Input::setButton("ThrowGrenade", down, InputSource::Gamepad);
           break;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Input::setButton("Select Next Weapon", down, InputSource::Gamepad); break;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: Input::setButton("Sprint", down, InputSource::Gamepad); break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: Input::setButton("Melee Attack", down, InputSource::Gamepad); break;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+          Input::setButton("Sprint", down, InputSource::Gamepad);
+          Input::setButton("Fire2", down, InputSource::Gamepad);
+          break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+          Input::setButton("Melee Attack", down, InputSource::Gamepad);
+          Input::setButton("Melee", down, InputSource::Gamepad);
+          break;
         case SDL_CONTROLLER_BUTTON_START:
           Input::setButton("Pause", down, InputSource::Gamepad);
           break;

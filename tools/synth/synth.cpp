@@ -17,7 +17,10 @@ const ClipSpec kClips[] = {
     {"gun_pistol", 0.35f, false},   {"gun_rifle", 0.3f, false},     {"gun_shotgun", 0.6f, false},
     {"engine_loop", 1.0f, true},    {"bark", 0.45f, false},         {"scream_male", 1.1f, false},
     {"scream_female", 1.1f, false}, {"explosion", 2.0f, false},     {"alarm_tick", 0.15f, false},
+    {"step_walk", 1.0f, true},      {"step_run", 0.6f, true},       {"hurt_1", 0.35f, false},
+    {"hurt_2", 0.4f, false},        {"hurt_3", 0.3f, false},
 };
+
 
 // xorshift noise: the same sequence on every machine.
 struct Noise {
@@ -41,6 +44,11 @@ struct LowPass {
 float envelope(float t, float attack, float decay) {
   if (t < attack) return t / attack;
   return std::exp(-(t - attack) / decay);
+}
+
+// A boot on concrete: a soft low thud under a short scuff.
+float footfall(float t, Noise& noise, LowPass& lp) {
+  return 0.7f * std::sin(kTau * 85 * t) * envelope(t, 0.002f, 0.03f) + 0.35f * lp(noise.next()) * envelope(t, 0.001f, 0.05f);
 }
 
 using Voice = std::function<float(float t, int i)>;
@@ -154,6 +162,16 @@ std::vector<float> make(std::string_view name, float length) {
       return (1.2f * lp(n) + 2.5f * sub(n)) * envelope(t, 0.004f, 0.5f) + 0.4f * n * envelope(t, 0.001f, 0.03f);
     });
   }
+  if (name == "step_walk" || name == "step_run") {
+    // Two steps a loop, evenly spaced so the loop joins in stride.
+    Noise noise(name == "step_walk" ? 61u : 62u);
+    LowPass lp(1400);
+    const float half = length / 2;
+    return render(length, [&](float t, int) { return footfall(std::fmod(t, half), noise, lp); });
+  }
+  if (name == "hurt_1") return scream(length, 180, 71);
+  if (name == "hurt_2") return scream(length, 160, 72);
+  if (name == "hurt_3") return scream(length, 205, 73);
   if (name == "alarm_tick")
     return render(length, [](float t, int) { return 0.5f * (std::sin(kTau * 988 * t) > 0 ? 1.0f : -1.0f) * envelope(t, 0.002f, 0.04f); });
   return {};

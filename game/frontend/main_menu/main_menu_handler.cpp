@@ -25,6 +25,7 @@ namespace {
 constexpr int kLevelSelection = 2;
 constexpr int kBikeSelection = 3;
 constexpr int kWeaponSelection = 5;
+constexpr int kFiringRange = 8;
 }  // namespace
 
 platform::Ref<MainMenuHandler> MainMenuHandler::instance;
@@ -67,6 +68,11 @@ void MainMenuHandler::GoToWeaponSelection() {
   AdsUtility::showAd(false);
   frontend::click();
   SceneManager::loadScene(kWeaponSelection);
+}
+
+void MainMenuHandler::GoToFiringRange() {
+  frontend::click();
+  SceneManager::loadScene(kFiringRange);
 }
 
 void MainMenuHandler::OpenSettings() {
@@ -155,6 +161,7 @@ void MainMenuHandler::describe(platform::Describe<MainMenuHandler>& d) {
       .method("PlayBtn", &MainMenuHandler::PlayBtn)
       .method("GoToBikeSelection", &MainMenuHandler::GoToBikeSelection)
       .method("GoToWeaponSelection", &MainMenuHandler::GoToWeaponSelection)
+      .method("GoToFiringRange", &MainMenuHandler::GoToFiringRange)
       .method("OpenSettings", &MainMenuHandler::OpenSettings)
       .method("ButtonSound", &MainMenuHandler::ButtonSound)
       .method("NotEnoughCoinsDialog", &MainMenuHandler::NotEnoughCoinsDialog)

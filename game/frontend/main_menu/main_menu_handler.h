@@ -23,6 +23,8 @@ class MainMenuHandler : public platform::Behaviour, public RewardedVideoListenre
   void PlayBtn();
   void GoToBikeSelection();
   void GoToWeaponSelection();
+  // The firing range, where the standalone officer tries every weapon kind.
+  void GoToFiringRange();
   void OpenSettings();
   void ButtonSound();
   void NotEnoughCoinsDialog();

@@ -1,0 +1,200 @@
+#include "game/autoplay/autoplay_player.h"
+
+#include <memory>
+
+#include "fmt/format.h"
+#include "game/autoplay/on_foot_pilot.h"
+#include "game/mission/level_manager.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/input/pointer_feed.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+
+namespace game::autoplay {
+
+namespace {
+using platform::InputSource;
+
+constexpr int kBoot = 0, kMainMenu = 1, kLevelSelection = 2, kBikes = 3, kCars = 4, kWeapons = 5, kGameplay = 6;
+// Seconds between two taps: screens animate in, and a person does not tap faster.
+constexpr double kTapInterval = 0.6;
+// The bot's finger; real fingers and the mouse keep pointer 0.
+constexpr platform::ui::PointerId kBotPointer = 7;
+
+std::unique_ptr<AutoplayPlayer>& bot() {
+  static std::unique_ptr<AutoplayPlayer> b;
+  return b;
+}
+
+bool boundTo(const platform::ui::Button& b, const std::string& method, const std::string& argument) {
+  for (const platform::ui::Binding& binding : b.onClick.bindings)
+    if (binding.method == method && (argument.empty() || (binding.argument.set && binding.argument.text == argument)))
+      return true;
+  return false;
+}
+
+bool isDescendant(const platform::Transform* t, const platform::Transform& of) {
+  for (; t; t = t->parent())
+    if (t == &of) return true;
+  return false;
+}
+}  // namespace
+
+const char* toString(Outcome o) {
+  switch (o) {
+    case Outcome::Won: return "won";
+    case Outcome::Lost: return "lost";
+    default: return "playing";
+  }
+}
+
+AutoplayPlayer* AutoplayPlayer::current() { return bot().get(); }
+
+AutoplayPlayer& AutoplayPlayer::start(Goal goal, int chapter, int level) {
+  stop();
+  bot().reset(new AutoplayPlayer(goal, chapter, level));
+  platform::Input::addBackend(bot().get());
+  return *bot();
+}
+
+void AutoplayPlayer::stop() {
+  if (!bot()) return;
+  platform::Input::removeBackend(bot().get());
+  platform::Input::releaseAll(InputSource::Code);
+  bot().reset();
+}
+
+AutoplayPlayer::AutoplayPlayer(Goal goal, int chapter, int level)
+    : goal_(goal), chapter_(chapter), level_(level), startedAt_(platform::Time::unscaledTime()) {}
+
+AutoplayPlayer::~AutoplayPlayer() = default;
+
+double AutoplayPlayer::seconds() const {
+  return (endedAt_ >= 0 ? endedAt_ : platform::Time::unscaledTime()) - startedAt_;
+}
+
+void AutoplayPlayer::reset() {
+  tapDown_ = false;
+  pilot_.reset();
+  pilotFor_ = -1;
+}
+
+void AutoplayPlayer::setDoing(std::string what) {
+  if (what != doing_) platform::log::infof("autoplay: {}", what);
+  doing_ = std::move(what);
+}
+
+bool AutoplayPlayer::tap(const std::string& method, const std::string& argument) {
+  for (platform::ui::Button* b : platform::findObjectsOfType<platform::ui::Button>(false)) {
+    if (!b->isInteractable() || !boundTo(*b, method, argument)) continue;
+    auto* rect = b->getComponent<platform::ui::RectTransform>();
+    if (!rect) continue;
+    const platform::vec2 at = rect->screenRect().centre();
+    // Only what a finger can reach: the top-most thing at that point must be this button.
+    platform::ui::Graphic* top = platform::ui::EventSystem::raycast(at);
+    if (!top || !isDescendant(&top->transform(), b->transform())) continue;
+    platform::PointerFeed::down(kBotPointer, at, InputSource::Code);
+    tapDown_ = true;
+    tapX_ = at.x;
+    tapY_ = at.y;
+    nextTapAt_ = platform::Time::unscaledTime() + kTapInterval;
+    setDoing(argument.empty() ? "tap " + method : fmt::format("tap {} {}", method, argument));
+    return true;
+  }
+  return false;
+}
+
+void AutoplayPlayer::frontEnd(int scene) {
+  const std::string chapter = std::to_string(chapter_), level = std::to_string(level_);
+  switch (scene) {
+    case kBoot:
+      if (!tap("Yes")) setDoing("wait for the boot screen");
+      break;
+    case kMainMenu:
+      // Whatever pops up first (the daily bonus, the rate prompt, a coins dialog) is closed.
+      if (tap("DailyBonusToggle", "false") || tap("eventHandler", "later") || tap("CrossButtonClicked") ||
+          tap("CloseCoinsDialog") || tap("PlayBtn"))
+        break;
+      setDoing("wait for the main menu");
+      break;
+    case kLevelSelection:
+      if (tap("PlayLevel", level) || tap("SelectChapter", chapter)) break;
+      setDoing("wait for the level cards");
+      break;
+    case kBikes:
+    case kCars:
+    case kWeapons:
+      if (!tap("hideItemPurchesed") && !tap("SelectVehicle")) setDoing("wait for the selection screen");
+      break;
+    default: setDoing(fmt::format("wait in scene {}", scene)); break;
+  }
+}
+
+void AutoplayPlayer::inLevel() {
+  LevelManager* level = LevelManager::Instance();
+  if (!level) {
+    setDoing("wait for the level");
+    return;
+  }
+  if (level->Game_Elements.LevelComplete && level->Game_Elements.LevelComplete->activeInHierarchy()) {
+    outcome_ = Outcome::Won;
+  } else if (level->Game_Elements.LevelFailed && level->Game_Elements.LevelFailed->activeInHierarchy()) {
+    outcome_ = Outcome::Lost;
+  }
+  if (outcome_ != Outcome::Playing) {
+    if (endedAt_ < 0) endedAt_ = platform::Time::unscaledTime();
+    // Back to the main menu from the panel, as a player who is done.
+    if (platform::Time::unscaledTime() >= nextTapAt_ && tap("MainMenu")) return;
+    setDoing(fmt::format("the level is {}", toString(outcome_)));
+    return;
+  }
+  if (level->iscomplete) {
+    setDoing("watch the outcome");
+    return;
+  }
+  if (level->Game_Elements.objectiveDialog && level->Game_Elements.objectiveDialog->activeInHierarchy()) {
+    if (platform::Time::unscaledTime() >= nextTapAt_ && tap("OK_DIALOG_PRESSED")) return;
+    setDoing("read the objective");
+    return;
+  }
+  const int mode = static_cast<int>(level->playerType);
+  if (!pilot_ || pilotFor_ != mode) {
+    pilotFor_ = mode;
+    pilot_.reset();
+    if (level->playerType == PlayerType::RFPS) pilot_ = std::make_unique<OnFootPilot>(goal_);
+  }
+  if (!pilot_) {
+    // A rig the bot cannot drive yet: it gets out and goes on foot where the level allows.
+    if (platform::Time::unscaledTime() < nextTapAt_ || !tap("MakeMeAShooter"))
+      setDoing(fmt::format("no driver for player mode {}", mode));
+    return;
+  }
+  setDoing(pilot_->drive(*level));
+}
+
+void AutoplayPlayer::poll() {
+  platform::Input::releaseAll(InputSource::Code);
+  if (tapDown_) {
+    platform::PointerFeed::up(kBotPointer, platform::vec2(tapX_, tapY_), InputSource::Code);
+    tapDown_ = false;
+    return;
+  }
+  const int scene = platform::SceneManager::activeSceneIndex();
+  if (outcome_ != Outcome::Playing && scene != kGameplay) {
+    setDoing(fmt::format("done: the level was {}", toString(outcome_)));
+    return;
+  }
+  if (scene == kGameplay) {
+    inLevel();
+    return;
+  }
+  if (platform::Time::unscaledTime() < nextTapAt_) return;
+  frontEnd(scene);
+}
+
+}  // namespace game::autoplay

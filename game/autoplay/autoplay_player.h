@@ -1,0 +1,66 @@
+#pragma once
+// The autoplay player: a bot that plays a level the way a person does, through the controls
+// only. It taps the visible buttons of the front end's screens on the way into the level it was
+// asked for, confirms the objective, then drives the rig it finds itself in from what a player
+// could know (the objective, the enemies in sight, the navmesh) until the level is won or lost.
+// Asked to lose, it stands in the open and lets the enemies win, or lets the clock run out.
+//
+// It feeds the input layer as one more backend (source Code); the game cannot tell it from a
+// person holding the same sticks and buttons.
+#include <memory>
+#include <string>
+
+#include "platform/input/input.h"
+
+namespace game::autoplay {
+
+enum class Goal { Win, Lose };
+enum class Outcome { Playing, Won, Lost };
+
+class Pilot;  // one rig's driver (on_foot_pilot.h, …)
+
+class AutoplayPlayer final : public platform::InputBackend {
+ public:
+  // The bot of this process, once started (null before).
+  static AutoplayPlayer* current();
+  // Starts (or restarts) the bot for a level; it plugs itself into the input layer.
+  static AutoplayPlayer& start(Goal goal, int chapter, int level);
+  static void stop();
+
+  ~AutoplayPlayer() override;
+
+  Goal goal() const { return goal_; }
+  Outcome outcome() const { return outcome_; }
+  // What the bot is trying to do now, in words ("tap PlayBtn", "walk to gangster 2 (14 m)").
+  const std::string& doing() const { return doing_; }
+  // Simulated seconds from the start until the outcome (or until now while playing).
+  double seconds() const;
+
+  void poll() override;
+  void reset() override;
+
+ private:
+  AutoplayPlayer(Goal goal, int chapter, int level);
+  void frontEnd(int scene);
+  void inLevel();
+  // Taps the visible, uncovered, interactable button bound to `method` (and `argument` when
+  // given); false when there is none on the screen now.
+  bool tap(const std::string& method, const std::string& argument = {});
+  void setDoing(std::string what);
+
+  Goal goal_;
+  int chapter_, level_;
+  Outcome outcome_ = Outcome::Playing;
+  std::string doing_;
+  double startedAt_ = 0, endedAt_ = -1;
+  // A tap is down on one frame and up on the next; taps are spaced so each screen can react.
+  bool tapDown_ = false;
+  float tapX_ = 0, tapY_ = 0;
+  double nextTapAt_ = 0;
+  std::unique_ptr<Pilot> pilot_;
+  int pilotFor_ = -1;  // the player mode the pilot was made for
+};
+
+const char* toString(Outcome o);
+
+}  // namespace game::autoplay

@@ -1,0 +1,41 @@
+#pragma once
+// Plays on foot: finds the nearest enemy it can see (or walks the navmesh towards the nearest
+// one it cannot), turns the view onto it at a human rate, fires when the sight is on the enemy
+// and nothing else is in the way, reloads when the magazine is empty. Asked to lose, it walks
+// into the open towards the enemies and never fires.
+#include <string>
+
+#include "game/autoplay/pilot.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace platform {
+class GameObject;
+class NPCBrain;
+}  // namespace platform
+
+namespace game::autoplay {
+
+class OnFootPilot final : public Pilot {
+ public:
+  using Pilot::Pilot;
+  std::string drive(LevelManager& level) override;
+
+  // Degrees a frame the bot turns the view at most: a quick but human flick (about 420°/s).
+  static constexpr float kMaxTurnPerFrame = 7.0f;
+  // How far off the aim point the view may be for the bot to pull the trigger, degrees.
+  static constexpr float kFireTolerance = 2.0f;
+
+ private:
+  platform::NPCBrain* pickTarget(LevelManager& level, const platform::vec3& eye, bool& visible) const;
+  bool clearShot(const platform::vec3& eye, const platform::vec3& aim, const platform::GameObject& target) const;
+  void walkTowards(const platform::vec3& feet, const platform::vec3& goal, float yaw, bool faceIt);
+
+  bool triggerDown_ = false;
+  // Stuck detection: where it stood and when it last made headway.
+  platform::vec3 lastPlace_{0};
+  double lastHeadway_ = 0;
+  double sidestepUntil_ = 0;
+};
+
+}  // namespace game::autoplay

@@ -1,0 +1,472 @@
+#include "platform/app/replay.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "fmt/format.h"
+#include "platform/app/app.h"
+#include "platform/app/settings.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/store/store.h"
+
+namespace platform {
+
+namespace {
+constexpr char kMagic[8] = {'P', 'R', 'C', 'T', 'R', 'P', 'L', 'Y'};
+
+// FNV-1a, 64 bits.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, std::size_t n) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= c[i];
+      h *= 1099511628211ull;
+    }
+  }
+  template <class T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void text(const std::string& s) {
+    value(s.size());
+    bytes(s.data(), s.size());
+  }
+};
+
+void put(std::FILE* f, const void* p, std::size_t n) {
+  if (std::fwrite(p, 1, n, f) != n) throw ReplayError("the replay file could not be written");
+}
+template <class T>
+void put(std::FILE* f, const T& v) {
+  put(f, &v, sizeof v);
+}
+void putString(std::FILE* f, const std::string& s) {
+  put(f, static_cast<uint32_t>(s.size()));
+  put(f, s.data(), s.size());
+}
+void putEvents(std::FILE* f, const std::vector<ReplayPointerEvent>& events) {
+  put(f, static_cast<uint16_t>(std::min<std::size_t>(events.size(), 65535)));
+  for (std::size_t i = 0; i < events.size() && i < 65535; ++i) {
+    put(f, static_cast<uint8_t>(events[i].kind));
+    put(f, static_cast<int32_t>(events[i].id));
+    put(f, events[i].at.x);
+    put(f, events[i].at.y);
+  }
+}
+void putButton(std::FILE* f, uint16_t name, const InputFeeds::Button& b) {
+  put(f, name);
+  put(f, b.holders);
+  put(f, static_cast<uint8_t>((b.pressed ? 1 : 0) | (b.released ? 2 : 0)));
+}
+}  // namespace
+
+uint64_t stateHash(const Engine& engine) {
+  Hasher h;
+  h.value(engine.clock().frameCount);
+  h.value(engine.clock().time);
+  detail::forEachObject(true, [&](GameObject& o) {
+    h.text(o.name());
+    h.value(o.activeSelf());
+    const vec3 p = o.transform().position();
+    const quat r = o.transform().rotation();
+    h.value(p);
+    h.value(r);
+    return true;
+  });
+  for (const auto& [key, value] : Store::backend().entries()) {
+    h.text(key);
+    h.value(value.index());
+    if (const int* i = std::get_if<int>(&value)) h.value(*i);
+    else if (const float* x = std::get_if<float>(&value)) h.value(*x);
+    else h.text(std::get<std::string>(value));
+  }
+  return h.h;
+}
+
+ReplayHeader currentReplayHeader(const std::string& build, int startScene, const std::string& sceneFile) {
+  ReplayHeader h;
+  h.version = ReplayRecorder::kVersion;
+  h.build = build;
+  h.seed = Random::currentSeed();
+  const Screen screen = App::screen();
+  h.width = screen.width;
+  h.height = screen.height;
+  h.dpi = static_cast<int>(screen.dpi);
+  h.wallClock = WallClock::formatUtc(WallClock::now());
+  h.startScene = startScene;
+  h.sceneFile = sceneFile;
+  h.settings = Settings::entries();
+  h.store = Store::backend().entries();
+  return h;
+}
+
+void applyReplayStart(const ReplayHeader& header) {
+  Random::seed(header.seed);
+  for (const auto& [k, v] : header.settings) Settings::set(k, v);
+  if (auto t = WallClock::parse(header.wallClock)) WallClock::set(*t);
+  Store::deleteAll();
+  for (const auto& [key, value] : header.store) {
+    if (const int* i = std::get_if<int>(&value)) Store::setInt(key, *i);
+    else if (const float* x = std::get_if<float>(&value)) Store::setFloat(key, *x);
+    else Store::setString(key, std::get<std::string>(value));
+  }
+}
+
+// ---- recording ----
+
+ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& header) : path_(path) {
+  std::error_code ec;
+  if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty()) std::filesystem::create_directories(parent, ec);
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) throw ReplayError(fmt::format("{}: cannot write the replay: {}", path, std::strerror(errno)));
+  put(file_, kMagic, sizeof kMagic);
+  put(file_, kVersion);
+  putString(file_, header.build);
+  put(file_, header.seed);
+  put(file_, static_cast<int32_t>(header.width));
+  put(file_, static_cast<int32_t>(header.height));
+  put(file_, static_cast<int32_t>(header.dpi));
+  putString(file_, header.wallClock);
+  put(file_, static_cast<int32_t>(header.startScene));
+  putString(file_, header.sceneFile);
+  put(file_, static_cast<uint32_t>(header.settings.size()));
+  for (const auto& [k, v] : header.settings) {
+    putString(file_, k);
+    putString(file_, v);
+  }
+  put(file_, static_cast<uint32_t>(header.store.size()));
+  for (const auto& [k, v] : header.store) {
+    putString(file_, k);
+    put(file_, static_cast<uint8_t>(v.index()));
+    if (const int* i = std::get_if<int>(&v)) put(file_, static_cast<int32_t>(*i));
+    else if (const float* x = std::get_if<float>(&v)) put(file_, *x);
+    else putString(file_, std::get<std::string>(v));
+  }
+  std::fflush(file_);
+  Input::setFeedObserver([this](double realDelta) { onFeeds(realDelta); });
+  ui::EventSystem::setPointerObserver([this](ui::EventSystem::PointerEventKind k, int id, vec2 at) { onPointer(k, id, at); });
+}
+
+ReplayRecorder::~ReplayRecorder() {
+  Input::setFeedObserver(nullptr);
+  ui::EventSystem::setPointerObserver(nullptr);
+  if (file_) std::fclose(file_);
+}
+
+uint16_t ReplayRecorder::nameId(const std::string& name) {
+  if (auto it = names_.find(name); it != names_.end()) return it->second;
+  const auto id = static_cast<uint16_t>(names_.size());
+  names_.emplace(name, id);
+  put(file_, 'N');
+  put(file_, id);
+  putString(file_, name);
+  return id;
+}
+
+void ReplayRecorder::onPointer(ui::EventSystem::PointerEventKind kind, int id, vec2 at) {
+  const bool during = Engine::exists() && Engine::current().inFrame();
+  (during ? during_ : before_).push_back({kind, id, at});
+}
+
+void ReplayRecorder::writeFeeds(const InputFeeds& f) {
+  // Names first: a name record may not fall inside the frame record.
+  for (const auto& b : f.buttons) nameId(b.name);
+  for (const auto& b : f.keys) nameId(b.name);
+  for (const auto& a : f.axes) nameId(a.name);
+  put(file_, 'F');
+  put(file_, lastDelta_);
+  putEvents(file_, before_);
+  putEvents(file_, during_);
+  const bool changed = !haveLast_ || !(f == last_);
+  put(file_, static_cast<uint8_t>(changed ? 1 : 0));
+  if (!changed) return;
+  put(file_, static_cast<uint16_t>(f.buttons.size()));
+  for (const auto& b : f.buttons) putButton(file_, names_.at(b.name), b);
+  put(file_, static_cast<uint16_t>(f.keys.size()));
+  for (const auto& b : f.keys) putButton(file_, names_.at(b.name), b);
+  for (const auto& m : f.mouse) putButton(file_, 0, m);
+  put(file_, static_cast<uint16_t>(f.axes.size()));
+  for (const auto& a : f.axes) {
+    put(file_, names_.at(a.name));
+    put(file_, a.value);
+    put(file_, a.analog);
+    put(file_, a.fed);
+  }
+  put(file_, f.pointer);
+  put(file_, static_cast<uint8_t>((f.pointerKnown ? 1 : 0) | (f.locked ? 2 : 0) | (f.visible ? 4 : 0)));
+  put(file_, f.motion);
+  put(file_, f.scroll);
+  last_ = f;
+  haveLast_ = true;
+}
+
+void ReplayRecorder::onFeeds(double realDelta) {
+  if (!file_) return;
+  InputFeeds f;
+  Input::captureFeeds(f);
+  lastDelta_ = realDelta;
+  try {
+    ++frames_;
+    // The checkpoint goes before its frame, so a replay has read it when it reaches that frame.
+    if (frames_ % kCheckpointFrames == 0 && Engine::exists()) {
+      put(file_, 'H');
+      put(file_, frames_);
+      put(file_, stateHash(Engine::current()));
+    }
+    writeFeeds(f);
+    before_.clear();
+    during_.clear();
+    std::fflush(file_);
+  } catch (const ReplayError& e) {
+    log::errorf("{}: {}; recording stopped", path_, e.what());
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+void ReplayRecorder::finish(const Engine& engine) {
+  if (!file_) return;
+  const uint64_t hash = stateHash(engine);
+  put(file_, 'E');
+  put(file_, frames_);
+  put(file_, hash);
+  std::fclose(file_);
+  file_ = nullptr;
+  log::infof("replay: {} frames recorded to {}; state hash {:016x}", frames_, path_, hash);
+}
+
+// ---- reading ----
+
+ReplayReader::ReplayReader(const std::string& path) : path_(path) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) throw ReplayError(fmt::format("{}: cannot open the replay: {}", path, std::strerror(errno)));
+  char magic[8];
+  read(magic, sizeof magic);
+  if (std::memcmp(magic, kMagic, sizeof magic) != 0) damaged("this is not a replay file");
+  header_.version = get<uint32_t>();
+  if (header_.version != ReplayRecorder::kVersion)
+    throw ReplayError(fmt::format("{}: a replay of format {}; this build reads format {}", path, header_.version,
+                                  ReplayRecorder::kVersion));
+  header_.build = getString();
+  header_.seed = get<uint64_t>();
+  header_.width = get<int32_t>();
+  header_.height = get<int32_t>();
+  header_.dpi = get<int32_t>();
+  header_.wallClock = getString();
+  header_.startScene = get<int32_t>();
+  header_.sceneFile = getString();
+  const auto settings = get<uint32_t>();
+  for (uint32_t i = 0; i < settings; ++i) {
+    std::string k = getString();
+    header_.settings.emplace_back(std::move(k), getString());
+  }
+  const auto entries = get<uint32_t>();
+  for (uint32_t i = 0; i < entries; ++i) {
+    std::string k = getString();
+    const auto type = get<uint8_t>();
+    if (type == 0) header_.store.emplace_back(std::move(k), StoredValue(static_cast<int>(get<int32_t>())));
+    else if (type == 1) header_.store.emplace_back(std::move(k), StoredValue(get<float>()));
+    else if (type == 2) header_.store.emplace_back(std::move(k), StoredValue(getString()));
+    else damaged(fmt::format("a stored value of unknown type {}", type));
+  }
+}
+
+ReplayReader::~ReplayReader() {
+  if (file_) std::fclose(file_);
+}
+
+void ReplayReader::damaged(const std::string& what) const {
+  const long at = file_ ? std::ftell(file_) : -1;
+  throw ReplayError(fmt::format("{}: damaged replay at byte {}: {}", path_, at, what));
+}
+
+void ReplayReader::read(void* out, std::size_t n) {
+  if (std::fread(out, 1, n, file_) != n) damaged("the file ends in the middle of a record");
+}
+
+std::string ReplayReader::getString() {
+  const auto n = get<uint32_t>();
+  if (n > (1u << 20)) damaged(fmt::format("a text of {} bytes", n));
+  std::string s(n, '\0');
+  if (n) read(s.data(), n);
+  return s;
+}
+
+const std::string& ReplayReader::name(uint16_t id) const {
+  auto it = names_.find(id);
+  if (it == names_.end()) damaged(fmt::format("control name {} used before it was named", id));
+  return it->second;
+}
+
+InputFeeds::Button ReplayReader::getButton(uint16_t& id) {
+  InputFeeds::Button b;
+  id = get<uint16_t>();
+  b.holders = get<uint32_t>();
+  const auto flags = get<uint8_t>();
+  b.pressed = flags & 1;
+  b.released = flags & 2;
+  return b;
+}
+
+std::optional<ReplayFrame> ReplayReader::next() {
+  while (!finished_) {
+    int tag = std::fgetc(file_);
+    if (tag == EOF) {
+      // Cut off after a whole record: the recorded run ended without closing its file.
+      finished_ = true;
+      break;
+    }
+    switch (tag) {
+      case 'N': {
+        const auto id = get<uint16_t>();
+        names_[id] = getString();
+        break;
+      }
+      case 'H': {
+        const auto frame = get<uint64_t>();
+        checkpoints_.emplace_back(frame, get<uint64_t>());
+        break;
+      }
+      case 'E': {
+        const auto frames = get<uint64_t>();
+        end_ = std::make_pair(frames, get<uint64_t>());
+        finished_ = true;
+        break;
+      }
+      case 'F': {
+        ReplayFrame f;
+        f.realDelta = get<double>();
+        if (!(f.realDelta >= 0 && f.realDelta <= 1)) damaged(fmt::format("a frame of {} s", f.realDelta));
+        for (auto* list : {&f.before, &f.during}) {
+          const auto n = get<uint16_t>();
+          for (uint16_t i = 0; i < n; ++i) {
+            ReplayPointerEvent e;
+            const auto kind = get<uint8_t>();
+            if (kind > 2) damaged(fmt::format("a pointer event of unknown kind {}", kind));
+            e.kind = static_cast<ui::EventSystem::PointerEventKind>(kind);
+            e.id = get<int32_t>();
+            e.at.x = get<float>();
+            e.at.y = get<float>();
+            list->push_back(e);
+          }
+        }
+        if (get<uint8_t>() == 0) {
+          f.feeds = last_;
+          return f;
+        }
+        auto readButtons = [&](std::vector<InputFeeds::Button>& out) {
+          const auto n = get<uint16_t>();
+          for (uint16_t i = 0; i < n; ++i) {
+            uint16_t id = 0;
+            InputFeeds::Button b = getButton(id);
+            b.name = name(id);
+            out.push_back(std::move(b));
+          }
+        };
+        readButtons(f.feeds.buttons);
+        readButtons(f.feeds.keys);
+        for (auto& m : f.feeds.mouse) {
+          uint16_t unused = 0;
+          m = getButton(unused);
+        }
+        const auto axes = get<uint16_t>();
+        for (uint16_t i = 0; i < axes; ++i) {
+          InputFeeds::Axis a;
+          a.name = name(get<uint16_t>());
+          read(a.value.data(), sizeof(float) * a.value.size());
+          a.analog = get<uint32_t>();
+          a.fed = get<uint32_t>();
+          f.feeds.axes.push_back(std::move(a));
+        }
+        f.feeds.pointer = get<vec2>();
+        const auto flags = get<uint8_t>();
+        f.feeds.pointerKnown = flags & 1;
+        f.feeds.locked = flags & 2;
+        f.feeds.visible = flags & 4;
+        f.feeds.motion = get<vec2>();
+        f.feeds.scroll = get<float>();
+        last_ = f.feeds;
+        return f;
+      }
+      default: damaged(fmt::format("an unknown record '{}'", static_cast<char>(tag)));
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- playing back ----
+
+namespace {
+void dispatch(const ReplayPointerEvent& e) {
+  switch (e.kind) {
+    case ui::EventSystem::PointerEventKind::Down:
+      if (e.id == ui::kPrimaryPointer) Input::setPointerPosition(e.at);
+      ui::EventSystem::pointerDown(e.id, e.at);
+      break;
+    case ui::EventSystem::PointerEventKind::Move: ui::EventSystem::pointerMove(e.id, e.at); break;
+    case ui::EventSystem::PointerEventKind::Up: ui::EventSystem::pointerUp(e.id, e.at); break;
+  }
+}
+}  // namespace
+
+ReplayPlayer::ReplayPlayer(ReplayReader& reader) : reader_(reader) {
+  Input::setFeedSource([this] {
+    if (!frame_) return;
+    for (const ReplayPointerEvent& e : frame_->during) dispatch(e);
+    Input::restoreFeeds(frame_->feeds);
+    ++frames_;
+    // The checkpoint is taken where the recording took it: in this frame's input phase.
+    const auto& cps = reader_.checkpoints();
+    if (divergence_.empty() && checkpoint_ < cps.size() && cps[checkpoint_].first == frames_ && Engine::exists()) {
+      const uint64_t h = stateHash(Engine::current());
+      if (h != cps[checkpoint_].second)
+        divergence_ = fmt::format("the run parted from the recording by frame {} (state hash {:016x}, recorded {:016x})",
+                                  frames_, h, cps[checkpoint_].second);
+      ++checkpoint_;
+    }
+  });
+}
+
+ReplayPlayer::~ReplayPlayer() { Input::setFeedSource(nullptr); }
+
+bool ReplayPlayer::step(Engine& engine) {
+  frame_ = reader_.next();
+  if (!frame_) return false;
+  for (const ReplayPointerEvent& e : frame_->before) dispatch(e);
+  engine.frame(frame_->realDelta);
+  return true;
+}
+
+ReplayOutcome ReplayPlayer::outcome(const Engine& engine) const {
+  ReplayOutcome o;
+  o.frames = frames_;
+  o.hash = stateHash(engine);
+  if (!divergence_.empty()) {
+    o.message = divergence_;
+    return o;
+  }
+  if (!reader_.end()) {
+    o.message = fmt::format("{} frames replayed; the recording has no end (the recorded run stopped early), so only its "
+                            "checkpoints were compared",
+                            frames_);
+    o.matched = true;
+    return o;
+  }
+  const auto [frames, hash] = *reader_.end();
+  if (frames != frames_) {
+    o.message = fmt::format("{} frames replayed of {} recorded", frames_, frames);
+  } else if (hash != o.hash) {
+    o.message = fmt::format("the run ended in another state (state hash {:016x}, recorded {:016x})", o.hash, hash);
+  } else {
+    o.matched = true;
+    o.message = fmt::format("{} frames replayed; the run ended as recorded (state hash {:016x})", frames_, o.hash);
+  }
+  return o;
+}
+
+}  // namespace platform
