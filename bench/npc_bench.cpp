@@ -43,6 +43,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
+#include "bench/hunt_support.h"
+
 using namespace platform;
 
 namespace {
@@ -50,50 +52,9 @@ namespace {
 constexpr int kCharacters = 50;
 using Clock = std::chrono::steady_clock;
 
-// Times every phase of a wrapped system.
-struct Timed final : System {
-  System& inner;
-  double seconds = 0;
-  explicit Timed(System& s) : inner(s) {}
-  template <class F>
-  void time(F&& f) {
-    auto t0 = Clock::now();
-    f();
-    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-  }
-  void physicsStep(float dt) override { time([&] { inner.physicsStep(dt); }); }
-  void input() override { time([&] { inner.input(); }); }
-  void presentation() override { time([&] { inner.presentation(); }); }
-  void render() override { time([&] { inner.render(); }); }
-  void endOfFrame() override { time([&] { inner.endOfFrame(); }); }
-  void sceneUnloading() override { inner.sceneUnloading(); }
-};
+using bench_support::NoisyGun;
+using bench_support::Timed;
 
-// A gun that only makes noise: every call is a shot the registry's characters hear.
-struct NoisyGun final : Behaviour, AttackHandler {
-  int shots = 0;
-  void Fire() override {
-    ++shots;
-    if (auto* brain = getComponent<NPCBrain>(); brain && brain->registry)
-      brain->registry->shotFired(transform().position(), &transform(), brain->faction);
-  }
-};
-
-// Runs the player round the middle four blocks.
-struct Runner final : Behaviour {
-  float along = 0;
-  void update() override {
-    along += 4.0f * Time::deltaTime();
-    const float side = 30, half = 15;  // the street square round the middle: x, z in [-15, 15]
-    float s = std::fmod(along, 4 * side);
-    vec3 p;
-    if (s < side) p = {-half + s, 0, -half};
-    else if (s < 2 * side) p = {half, 0, -half + (s - side)};
-    else if (s < 3 * side) p = {half - (s - 2 * side), 0, half};
-    else p = {-half, 0, half - (s - 3 * side)};
-    transform().setPosition(p);
-  }
-};
 
 // Re-aims a bare agent at the player every 0.2 s: the floor without a brain.
 struct Chaser final : Behaviour {
@@ -145,7 +106,7 @@ struct City {
     player->transform().setPosition({-15, 0, -15});
     player->addComponent<CapsuleCollider>()->center = {0, 1, 0};
     player->addComponent<Rigidbody>()->setKinematic(true);
-    player->addComponent<Runner>();
+    player->addComponent<bench_support::SquareRunner>()->half = 15;
     auto* registry = GameObject::create("Registry")->addComponent<NPCRegistry>();
     registry->player = player;
 

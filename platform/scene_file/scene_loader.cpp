@@ -151,8 +151,12 @@ struct Expansion {
   std::vector<YAML::Node> open;
   std::map<std::string, ReadTemplate> templates;
   std::vector<std::string> reading;  // templates being read, outermost first
+  std::vector<std::string> including;  // files being included, outermost first
+  std::vector<std::string> included;   // every file read through an include
   bool stopped = false;  // a bound was crossed and reported: read no further
 };
+
+constexpr std::size_t kMaxIncludeDepth = 8;
 
 void tooManyObjects(const Where& where, const std::string& path, Reporter& r, Expansion& x) {
   r.add(where, path, "", "",
@@ -162,6 +166,10 @@ void tooManyObjects(const Where& where, const std::string& path, Reporter& r, Ex
 
 bool parseObject(const YAML::Node& n, const std::string& file, const std::string& parentPath, ObjectSpec& out,
                  Reporter& r, Expansion& x);
+void parseObjectList(const YAML::Node& list, const std::string& file, const std::string& parentPath,
+                     std::vector<ObjectSpec>& out, Reporter& r, Expansion& x);
+std::string readFile(const std::string& file, Reporter& r);
+YAML::Node parseYaml(std::string_view text, const std::string& file, Reporter& r);
 
 bool parseTemplateBase(const std::string& name, const YAML::Node& where, const std::string& file, const std::string& path,
                        ObjectSpec& out, Reporter& r, Expansion& x) {
@@ -321,10 +329,7 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
     if (!list.IsSequence()) {
       r.add(at(file, list), path, "", "children", "expected a list of objects, found " + detail::describeNode(list));
     } else {
-      for (auto c : list) {
-        ObjectSpec child;
-        if (parseObject(c, file, path, child, r, x)) own.children.push_back(std::move(child));
-      }
+      parseObjectList(list, file, path, own.children, r, x);
     }
   }
   if (n["template"]) {
@@ -334,6 +339,95 @@ bool parseObject(const YAML::Node& n, const std::string& file, const std::string
     out = std::move(own);
   }
   return true;
+}
+
+// `- include: levels/chapter_1/level_1.yaml` in a list of objects stands for the objects of that
+// file (a list of objects, `objects:` and a list, or one object), in its place. The name is a
+// path inside the content folder, so a file included from anywhere reads the same. One scene,
+// one namespace: ids and paths of included objects resolve against the whole scene.
+bool isInclude(const YAML::Node& n) { return n.IsMap() && n["include"]; }
+
+fs::path contentRoot(const std::string& includingFile) {
+  if (!Assets::contentDir().empty()) return Assets::contentDir();
+  // Without loaded content (a tool on loose files) the folder above the including file's stands
+  // in: a scene in scenes/ or a level in levels/ names its includes from the content folder.
+  return fs::path(includingFile).parent_path().parent_path();
+}
+
+void parseInclude(const YAML::Node& n, const std::string& file, const std::string& parentPath,
+                  std::vector<ObjectSpec>& out, Reporter& r, Expansion& x) {
+  for (auto it = n.begin(); it != n.end(); ++it)
+    if (it->first.Scalar() != "include")
+      r.add(at(file, it->first), parentPath, "", it->first.Scalar(),
+            "unknown key '" + it->first.Scalar() + "' beside include (an include names one file and nothing else)");
+  YAML::Node name = n["include"];
+  if (!name.IsScalar() || name.Scalar().empty()) {
+    r.add(at(file, name), parentPath, "", "include", "expected a file inside the content folder, found " + detail::describeNode(name));
+    return;
+  }
+  fs::path rel = fs::path(name.Scalar()).lexically_normal();
+  if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") {
+    r.add(at(file, name), parentPath, "", "include",
+          "'" + name.Scalar() + "' is not inside the content folder (name it from there: levels/…)");
+    return;
+  }
+  std::string target = (contentRoot(file) / rel).string();
+  if (std::find(x.including.begin(), x.including.end(), target) != x.including.end()) {
+    r.add(at(file, name), parentPath, "", "include", "'" + name.Scalar() + "' includes itself");
+    return;
+  }
+  if (x.including.size() >= kMaxIncludeDepth) {
+    r.add(at(file, name), parentPath, "", "include", "includes nest more than " + std::to_string(kMaxIncludeDepth) + " deep");
+    return;
+  }
+  Reporter local;
+  std::string text = readFile(target, local);
+  if (!local.list.empty()) {
+    r.add(at(file, name), parentPath, "", "include", "cannot open the included file " + target);
+    return;
+  }
+  std::size_t before = r.list.size();
+  YAML::Node root = parseYaml(text, target, r);
+  if (r.list.size() != before) return;  // reported with the included file's line
+  // Made, never assigned: assigning a node writes through into the one it refers to.
+  const bool wrapped = root.IsMap() && root["objects"];
+  YAML::Node list = wrapped ? root["objects"] : root;
+  if (wrapped) {
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it->first.Scalar() != "objects")
+        r.add(at(target, it->first), parentPath, "", it->first.Scalar(), "unknown top-level key (an included file has 'objects:')");
+  } else if (root.IsMap()) {
+    ObjectSpec one;
+    x.included.push_back(target);
+    x.including.push_back(target);
+    if (parseObject(root, target, parentPath, one, r, x)) out.push_back(std::move(one));
+    x.including.pop_back();
+    return;
+  } else if (root.IsNull()) {
+    x.included.push_back(target);
+    return;  // an empty file adds nothing
+  }
+  if (!list.IsSequence()) {
+    r.add(at(target, list), parentPath, "", "", "expected a list of objects, found " + detail::describeNode(list));
+    return;
+  }
+  x.included.push_back(target);
+  x.including.push_back(target);
+  parseObjectList(list, target, parentPath, out, r, x);
+  x.including.pop_back();
+}
+
+void parseObjectList(const YAML::Node& list, const std::string& file, const std::string& parentPath,
+                     std::vector<ObjectSpec>& out, Reporter& r, Expansion& x) {
+  for (auto c : list) {
+    if (x.stopped) return;
+    if (isInclude(c)) {
+      parseInclude(c, file, parentPath, out, r, x);
+      continue;
+    }
+    ObjectSpec s;
+    if (parseObject(c, file, parentPath, s, r, x)) out.push_back(std::move(s));
+  }
 }
 
 // Points `dst` at `src`'s node. Assigning one YAML::Node to another writes the value through
@@ -448,7 +542,7 @@ class Builder final : public LoadContext {
         continue;
       }
       if (!o) {
-        r_.add(p.where, p.object, p.component, p.field, "dangling reference '" + text + "': no such object in this file");
+        r_.add(p.where, p.object, p.component, p.field, "dangling reference '" + text + "': no such object in this scene");
         continue;
       }
       Component* c = nullptr;
@@ -562,9 +656,17 @@ class Builder final : public LoadContext {
 };
 
 // Top level: `objects: [...]` or one object.
-std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string& file, Reporter& r) {
+std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string& file, Reporter& r,
+                                      std::vector<std::string>* included = nullptr) {
   std::vector<ObjectSpec> out;
   Expansion x;
+  struct Report {
+    Expansion& x;
+    std::vector<std::string>* to;
+    ~Report() {
+      if (to) to->insert(to->end(), x.included.begin(), x.included.end());
+    }
+  } report{x, included};
   YAML::Node list;
   if (root.IsMap() && root["objects"]) {
     list = root["objects"];
@@ -587,10 +689,7 @@ std::vector<ObjectSpec> parseDocument(const YAML::Node& root, const std::string&
     r.add(at(file, list), "", "", "objects", "expected a list of objects");
     return out;
   }
-  for (auto n : list) {
-    ObjectSpec s;
-    if (parseObject(n, file, "", s, r, x)) out.push_back(std::move(s));
-  }
+  parseObjectList(list, file, "", out, r, x);
   return out;
 }
 
@@ -703,6 +802,9 @@ class FileSceneJob final : public SceneLoadJob {
   const std::vector<Ref<GameObject>>& roots() const { return staged_->roots; }
   const std::vector<Diagnostic>& problems() const { return reporter_.list; }
 
+  // When set, receives every file the parse read through an include.
+  std::vector<std::string>* included = nullptr;
+
  private:
   struct Item {
     const ObjectSpec* spec;
@@ -718,7 +820,7 @@ class FileSceneJob final : public SceneLoadJob {
     YAML::Node root = parseYaml(text_, file_, reporter_);
     text_.clear();
     if (!reporter_.list.empty()) throw SceneFileError(reporter_.list);
-    descs_ = parseDocument(root, file_, reporter_);
+    descs_ = parseDocument(root, file_, reporter_, included);
     if (!reporter_.list.empty()) throw SceneFileError(reporter_.list);
     for (auto& d : descs_) total_ += countObjects(d);
     perSlice_ = std::max(kMinObjectsPerSlice, (total_ + kSlices - 1) / kSlices);
@@ -782,9 +884,10 @@ GameObject* instantiateTemplate(const Template& tpl, Transform* parent) {
   return o;
 }
 
-std::vector<Diagnostic> checkFile(const std::string& file) {
+std::vector<Diagnostic> checkFile(const std::string& file, std::vector<std::string>* included) {
   // Built and thrown away: only the problems matter.
   FileSceneJob job{file};
+  job.included = included;
   try {
     while (!job.step()) {
     }

@@ -51,7 +51,8 @@ std::vector<GameObject*> buildFromString(std::string_view yaml, std::string_view
 GameObject* instantiateTemplate(const Template& tpl, Transform* parent);
 
 // Checks a scene or template file without loading it: all problems, none when it is sound.
-std::vector<Diagnostic> checkFile(const std::string& file);
+// `included`, when given, receives every file the check read through an include.
+std::vector<Diagnostic> checkFile(const std::string& file, std::vector<std::string>* included = nullptr);
 
 // Reads content/scenes/build.yaml into build entries (file paths made absolute).
 std::vector<BuildEntry> readBuildList(const std::string& contentDir);

@@ -62,6 +62,14 @@ void callBinding(const Binding& b, const Variant& value) {
         target = c.get();
         break;
       }
+    if (!m && b.method == "SetActive") {
+      // Panels are shown and hidden by the buttons that open and close them, as scene data.
+      const std::string& t = b.argument.text;
+      if (!b.argument.set || (t != "true" && t != "false"))
+        throw BadArgument("binding SetActive on " + o->path() + ": argument must be true or false");
+      o->setActive(t == "true");
+      return;
+    }
     if (!m) throw BadArgument("no component of " + o->path() + " has a method " + b.method);
   } else {
     throw MissingReference("binding " + b.method + ": target " +

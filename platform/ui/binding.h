@@ -5,6 +5,8 @@
 // one component on it. The argument is a scalar; it is read as the method's parameter type
 // (integer, number, true/false or text). Without an argument, a widget that has a value of
 // its own (a slider's number, a toggle's state) passes that to a method taking one.
+// `SetActive` with true or false on an object that has no component answering it shows or
+// hides the object: {target: "@pause_panel", method: SetActive, argument: true}.
 #include <functional>
 #include <string>
 #include <vector>

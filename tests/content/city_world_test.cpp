@@ -17,6 +17,7 @@
 #include "platform/nav/module.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_system.h"
+#include "platform/packages/roads/module.h"
 #include "platform/packages/vehicle_look/module.h"
 #include "platform/physics/character_mover.h"
 #include "platform/physics/module.h"
@@ -43,6 +44,7 @@ class CityWorld : public precinct_test::EngineTest {
     nav::registerModule();
     render::registerModule();
     vehicle_look::registerModule();
+    roads::registerModule();  // the road pieces mark their lanes
     Physics::resetSettings();
     NavSystem::reset();
     engine->addSystem(&physicsSystem, PhysicsSystem::kOrder);

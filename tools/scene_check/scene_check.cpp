@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
 
   // A file or folder that cannot be read is a problem of the check, not the end of it.
   std::vector<std::string> files;
+  std::vector<std::string> levelFolders;  // content/levels of each content folder checked
   bool checkAnims = false;
   int unreadable = 0;
   auto cannotRead = [&](const std::string& path, const std::string& why) {
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
       std::vector<std::string> roots;
       for (const char* sub : {"scenes", "templates"})
         if (std::error_code subError; fs::is_directory(fs::path(t) / sub, subError)) roots.push_back((fs::path(t) / sub).string() + "/");
+      if (std::error_code subError; fs::is_directory(fs::path(t) / "levels", subError) && !roots.empty())
+        levelFolders.push_back((fs::path(t) / "levels").string());
       for (auto& f : all.files) {
         std::string name = fs::path(f).filename().string();
         bool inRoot = roots.empty() || std::any_of(roots.begin(), roots.end(), [&](const std::string& r) { return f.starts_with(r); });
@@ -141,10 +145,23 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   int problems = unreadable, checked = 0;
+  std::vector<std::string> included;
   for (auto& f : files) {
     ++checked;
-    for (auto& d : scene_file::checkFile(f)) {
+    for (auto& d : scene_file::checkFile(f, &included)) {
       std::cout << d.text() << "\n";
+      ++problems;
+    }
+  }
+  // Levels are checked with the scenes that include them; one that no scene includes was
+  // written and never listed under its chapter.
+  for (const std::string& folder : levelFolders) {
+    std::set<fs::path> reached;
+    for (auto& i : included) reached.insert(fs::weakly_canonical(i));
+    for (auto& f : listYamlFiles(folder).files) {
+      if (reached.count(fs::weakly_canonical(f))) continue;
+      std::string name = fs::relative(f, fs::path(folder).parent_path()).string();
+      std::cout << f << ": no scene includes it (list '- include: " << name << "' in the scene that holds it)\n";
       ++problems;
     }
   }

@@ -6,6 +6,7 @@
 // jumps further than `snapDistance` in a frame (placed by the game), it jumps to its spot.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/packages/driving/follow_rig.h"
 
 namespace platform::bike {
 
@@ -25,7 +26,7 @@ class BikeCamera final : public Behaviour {
   int obstacleMask = -1;
 
   void setTarget(Transform* t);
-  void snap();
+  void snap() { rig_.snap(); }
   float roll() const { return roll_; }  // degrees the camera is rolled, positive with a right lean
 
   void onEnable() override;
@@ -33,14 +34,8 @@ class BikeCamera final : public Behaviour {
   static void describe(Describe<BikeCamera>& d);
 
  private:
-  vec3 clearOfWalls(const vec3& pivot, const vec3& wanted) const;
-
-  vec3 velocity_{0};
-  vec3 headingVelocity_{0};
-  vec3 heading_{0, 0, 1};
-  vec3 lastTarget_{0};
+  driving::FollowRig rig_;
   float roll_ = 0;
-  bool placed_ = false;
 };
 
 }  // namespace platform::bike

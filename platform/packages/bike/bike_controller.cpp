@@ -13,6 +13,8 @@
 #include "platform/packages/bike/bike_camera.h"
 #include "platform/packages/bike/bike_stats.h"
 #include "platform/packages/bike/bike_system.h"
+#include "platform/packages/driving/drive_input.h"
+#include "platform/packages/roads/traffic.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
 #include "platform/physics/bullet_convert.h"
@@ -114,15 +116,10 @@ void BikeController::awake() {
     maxPitch = 28;
   }
   wheelieAngle = std::clamp(wheelieAngle, 0.0f, maxPitch * 0.8f);
-  // The drive curve a(v) = a0 (1 − (v/vmax)³) reaches 100 km/h in zeroTo100 when
-  // a0 = ∫₀¹⁰⁰ dv / (1 − (v/vmax)³) / zeroTo100 (a bike slower than 100 uses 90 % of its top).
-  float vmax = topSpeed / kKmh, vTo = std::min(100 / kKmh, 0.9f * vmax), integral = 0;
-  const int n = 200;
-  for (int i = 0; i < n; ++i) {
-    float x = (static_cast<float>(i) + 0.5f) / n * vTo / vmax;
-    integral += (vTo / n) / (1 - x * x * x);
-  }
-  launchAccel_ = integral / zeroTo100;
+  // The drive curve a(v) = a0 (1 − (v/vmax)³) reaches 100 km/h in zeroTo100 (a bike slower
+  // than 100 uses 90 % of its top).
+  float vmax = topSpeed / kKmh;
+  launchAccel_ = driving::launchAcceleration(vmax, std::min(100 / kKmh, 0.9f * vmax), zeroTo100);
 
   Transform& self = transform();
   std::vector<Ref<Transform>> nodes = wheels;
@@ -155,6 +152,7 @@ void BikeController::awake() {
   for (Wheel& w : wheelInfo_)
     if (w.node) w.restNodeLocal = w.node->localPosition();
   BikeSystem::add(this);
+  roads::Traffic::add(body_.get());
 }
 
 void BikeController::makeLeanBody() {
@@ -189,6 +187,7 @@ void BikeController::onDisable() {
 
 void BikeController::onDestroy() {
   BikeSystem::remove(this);
+  roads::Traffic::remove(body_.get());
   teardown();
 }
 
@@ -252,21 +251,12 @@ float BikeController::lockAt(float v) const {
 }
 
 void BikeController::readPlayerInput() {
-  float pedal = std::max({Input::getButton("Accelerate") ? 1.0f : 0.0f, Input::getAxisRaw("Xbox R Trigger"),
-                          std::max(0.0f, Input::getAxisRaw("Vertical"))});
-  float brake = std::max({Input::getButton("Brake") ? 1.0f : 0.0f, Input::getAxisRaw("Xbox L Trigger"),
-                          std::max(0.0f, -Input::getAxisRaw("Vertical"))});
-  float keys = (Input::getButton("Steer Right") ? 1.0f : 0.0f) - (Input::getButton("Steer Left") ? 1.0f : 0.0f);
-  float stick = Input::getAxisRaw("Horizontal");
-  float target = std::abs(stick) > std::abs(keys) ? stick : keys;
-  float dt = Time::deltaTime();
-  bool returning = std::abs(target) < std::abs(steerInput_) || target * steerInput_ < 0;
-  steerInput_ = towards(steerInput_, target, (returning ? steerReturnSpeed : steerSpeed) * dt);
+  driving::DrivePedals p = driving::readDrivePedals(steerInput_, steerSpeed, steerReturnSpeed, Time::deltaTime());
   BikeCommand c;
-  c.throttle = pedal;
-  c.brake = brake;
-  c.steer = steerInput_;
-  c.rearBrake = Input::getButton("Handbrake");
+  c.throttle = p.throttle;
+  c.brake = p.brake;
+  c.steer = p.steer;
+  c.rearBrake = p.handbrake;
   ride(c);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/packages/bike/bike_stats.h"
 
+#include "platform/packages/driving/stats_table.h"
+
 namespace platform::bike {
 namespace {
 
@@ -16,10 +18,6 @@ const BikeStats kSpecs[] = {
 
 std::span<const BikeStats> bikeSpecs() { return kSpecs; }
 
-const BikeStats* findBikeSpec(std::string_view id) {
-  for (const BikeStats& s : kSpecs)
-    if (id == s.id) return &s;
-  return nullptr;
-}
+const BikeStats* findBikeSpec(std::string_view id) { return driving::findById<BikeStats>(kSpecs, id); }
 
 }  // namespace platform::bike

@@ -1,6 +1,7 @@
 #pragma once
-// Steps every bike once per physics step, after the fixedUpdates and before the Bullet step,
-// in the order the bikes woke, so runs repeat exactly.
+// Steps the bike package once per physics step, after the fixedUpdates and before the Bullet
+// step: first every enabled AI rider decides, then every bike steps, each in the order they
+// woke, so runs repeat exactly.
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -8,6 +9,7 @@
 namespace platform::bike {
 
 class BikeController;
+class BikeAIRider;
 
 class BikeSystem final : public System {
  public:
@@ -17,6 +19,8 @@ class BikeSystem final : public System {
   static void add(BikeController* b);
   static void remove(BikeController* b);
   static const std::vector<BikeController*>& bikes();
+  static void add(BikeAIRider* r);
+  static void remove(BikeAIRider* r);
 };
 
 }  // namespace platform::bike

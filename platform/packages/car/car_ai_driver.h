@@ -5,12 +5,18 @@
 // sharp corners, feels ahead with three rays (obstacleMask) to brake and swerve, and backs out
 // when it has been pushing against something without moving.
 //
+// With `useRoads` it finds its way on the scene's road network instead (the RoadPieces; see
+// roads::RoadPilot): in its lane, slowing for corners and behind the vehicle ahead. A `target`
+// is chased by road (straight at it once near), else it drives to `destination` and stops, else
+// it keeps away from `fleeFrom`, else it wanders the streets as traffic.
+//
 // While enabled it owns the car's commands (the player's controls are ignored); disabled, it
 // lets go and the car brakes to a halt.
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/packages/roads/road_pilot.h"
 
 namespace platform::car {
 
@@ -30,6 +36,13 @@ class CarAIDriver final : public Behaviour {
   int obstacleMask = -1;         // layers the rays see
   float stuckTime = 1.5f;        // seconds pushing without moving before backing out
   float reverseTime = 1.2f;      // seconds of backing out
+  bool useRoads = false;         // find the way on the road network
+  Ref<Transform> destination;    // by road: drive here and stop
+  Ref<Transform> fleeFrom;       // by road: keep away from this
+  float followGap = 9;           // metres, centre to centre, behind the vehicle ahead at a standstill
+  float followTime = 1.2f;       // seconds of gap per m/s of the vehicle ahead
+  float replanInterval = 1;      // seconds between a road chase's plans
+  float directChaseDistance = 20;  // by road: closer than this, straight at the target
 
   // ---- State ----
   int currentNode() const { return node_; }
@@ -41,6 +54,11 @@ class CarAIDriver final : public Behaviour {
   void restart();
   void setRoute(std::vector<Ref<Transform>> nodes, bool loopRoute);
   void setTarget(Transform* t) { target = t; }
+  // By road (these switch useRoads on): to a place, as traffic, away from a pursuer.
+  void driveTo(Transform* place);
+  void wander();
+  void flee(Transform* from);
+  const roads::RoadPilot& pilot() const { return pilot_; }
 
   // One physics step's decision (the CarSystem calls it before the car steps).
   void think(float dt);
@@ -55,6 +73,9 @@ class CarAIDriver final : public Behaviour {
  private:
   vec3 aimPoint(const vec3& pos) const;
   float desiredSpeed(const vec3& pos) const;  // km/h
+  roads::PilotSettings pilotSettings() const;
+  // The road goal the fields ask for, given to the pilot when it changes.
+  void updateRoadGoal();
 
   Ref<CarController> car_;
   int node_ = 0;
@@ -66,6 +87,9 @@ class CarAIDriver final : public Behaviour {
   float reverseSteer_ = 0;
   float dodge_ = 0;  // the side taken round what is ahead: -1 left, 1 right, 0 none
   float dodgeLeft_ = 0;  // seconds the side is kept once the way ahead is clear
+  roads::RoadPilot pilot_;
+  roads::RoadGoal roadGoal_ = roads::RoadGoal::None;
+  Ref<Transform> roadSubject_;
 };
 
 }  // namespace platform::car

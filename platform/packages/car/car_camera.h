@@ -6,6 +6,7 @@
 // car where it is drawn this frame (between physics steps), so the car does not judder on screen.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/packages/driving/follow_rig.h"
 
 namespace platform::car {
 
@@ -25,19 +26,13 @@ class CarCamera final : public Behaviour {
 
   void setTarget(Transform* t);
   // Jumps to where the spring is heading (after a teleport or a target change).
-  void snap();
+  void snap() { rig_.snap(); }
 
   void lateUpdate() override;
   static void describe(Describe<CarCamera>& d);
 
  private:
-  vec3 desired(const vec3& carPosition, vec3& lookAt) const;
-  vec3 clearOfWalls(const vec3& pivot, const vec3& wanted) const;
-
-  vec3 velocity_{0};
-  vec3 headingVelocity_{0};
-  vec3 heading_{0, 0, 1};
-  bool placed_ = false;
+  driving::FollowRig rig_;
 };
 
 }  // namespace platform::car

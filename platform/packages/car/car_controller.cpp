@@ -12,6 +12,8 @@
 #include "platform/input/input.h"
 #include "platform/packages/car/car_stats.h"
 #include "platform/packages/car/car_system.h"
+#include "platform/packages/driving/drive_input.h"
+#include "platform/packages/roads/traffic.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/packages/vehicle_look/vehicle_wheel.h"
 #include "platform/physics/bullet_convert.h"
@@ -103,15 +105,8 @@ void CarController::awake() {
     log::errorf("{}: CarController.zeroTo100 must be above 0.5 s; using 5", gameObject().path());
     zeroTo100 = 5;
   }
-  // The drive curve a(v) = a0 (1 − (v/vmax)³) reaches 100 km/h in zeroTo100 when
-  // a0 = ∫₀¹⁰⁰ dv / (1 − (v/vmax)³) / zeroTo100.
-  float vmax = topSpeed / kKmh, v100 = 100 / kKmh, integral = 0;
-  const int n = 200;
-  for (int i = 0; i < n; ++i) {
-    float x = (static_cast<float>(i) + 0.5f) / n * v100 / vmax;
-    integral += (v100 / n) / (1 - x * x * x);
-  }
-  launchAccel_ = integral / zeroTo100;
+  // The drive curve a(v) = a0 (1 − (v/vmax)³) reaches 100 km/h in zeroTo100.
+  launchAccel_ = driving::launchAcceleration(topSpeed / kKmh, 100 / kKmh, zeroTo100);
 
   Transform& self = transform();
   std::vector<Ref<Transform>> nodes = wheels;
@@ -141,10 +136,12 @@ void CarController::awake() {
   if (frontZ > -1e8f && rearZ < 1e8f) wheelBase_ = std::max(1.0f, frontZ - rearZ);
   rearGrip_ = grip;
   CarSystem::add(this);
+  roads::Traffic::add(body_.get());
 }
 
 void CarController::onDestroy() {
   CarSystem::remove(this);
+  roads::Traffic::remove(body_.get());
   teardown();
 }
 
@@ -202,22 +199,12 @@ float CarController::driveAcceleration(float v) const {
 }
 
 void CarController::readPlayerInput() {
-  float pedal = std::max({Input::getButton("Accelerate") ? 1.0f : 0.0f, Input::getAxisRaw("Xbox R Trigger"),
-                          std::max(0.0f, Input::getAxisRaw("Vertical"))});
-  float brake = std::max({Input::getButton("Brake") ? 1.0f : 0.0f, Input::getAxisRaw("Xbox L Trigger"),
-                          std::max(0.0f, -Input::getAxisRaw("Vertical"))});
-  float keys = (Input::getButton("Steer Right") ? 1.0f : 0.0f) - (Input::getButton("Steer Left") ? 1.0f : 0.0f);
-  float stick = Input::getAxisRaw("Horizontal");
-  float target = std::abs(stick) > std::abs(keys) ? stick : keys;
-  // Digital steering eases in and snaps back; a stick's value is followed as fast.
-  float dt = Time::deltaTime();
-  bool returning = std::abs(target) < std::abs(steerInput_) || target * steerInput_ < 0;
-  steerInput_ = towards(steerInput_, target, (returning ? steerReturnSpeed : steerSpeed) * dt);
+  driving::DrivePedals p = driving::readDrivePedals(steerInput_, steerSpeed, steerReturnSpeed, Time::deltaTime());
   CarCommand c;
-  c.throttle = pedal;
-  c.brake = brake;
-  c.steer = steerInput_;
-  c.handbrake = Input::getButton("Handbrake");
+  c.throttle = p.throttle;
+  c.brake = p.brake;
+  c.steer = p.steer;
+  c.handbrake = p.handbrake;
   drive(c);
 }
 

@@ -3,6 +3,7 @@
 // pitch follows the car's revs and whose volume follows the throttle. It plays while the car
 // runs and falls silent when the car is wrecked.
 #include "platform/core/component.h"
+#include "platform/packages/driving/engine_voice.h"
 
 namespace platform {
 class AudioSource;
@@ -21,7 +22,8 @@ class CarEngineSound final : public Behaviour {
   float fullVolume = 1.0f;
 
   // The pitch for revs 0 (idle) .. 1 (red line).
-  float pitchFor(float revsNormalized) const;
+  float pitchFor(float revsNormalized) const { return voice().pitchFor(revsNormalized); }
+  driving::EngineVoice voice() const { return {idlePitch, redLinePitch, idleVolume, fullVolume}; }
 
   void awake() override;
   void update() override;

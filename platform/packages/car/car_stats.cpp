@@ -1,5 +1,7 @@
 #include "platform/packages/car/car_stats.h"
 
+#include "platform/packages/driving/stats_table.h"
+
 namespace platform::car {
 namespace {
 
@@ -16,10 +18,6 @@ const CarStats kSpecs[] = {
 
 std::span<const CarStats> carSpecs() { return kSpecs; }
 
-const CarStats* findCarSpec(std::string_view id) {
-  for (const CarStats& s : kSpecs)
-    if (id == s.id) return &s;
-  return nullptr;
-}
+const CarStats* findCarSpec(std::string_view id) { return driving::findById<CarStats>(kSpecs, id); }
 
 }  // namespace platform::car

@@ -7,6 +7,7 @@
 #include "platform/packages/car/car_controller.h"
 #include "platform/packages/car/car_engine_sound.h"
 #include "platform/packages/car/car_system.h"
+#include "platform/packages/roads/module.h"
 #include "platform/packages/vehicle_look/module.h"
 
 namespace platform::car {
@@ -31,6 +32,7 @@ void registerModule() {
   if (done) return;
   done = true;
   vehicle_look::registerModule();  // a car shows its speed, steering and brakes through its look
+  roads::registerModule();         // its AI driver finds its way on the road pieces
   registerType<CarController>();
   registerType<CarAIDriver>();
   registerType<CarCamera>();

@@ -395,3 +395,86 @@ TEST_F(SceneFiles, AnAsynchronousLoadOfABrokenSceneLeavesTheLoadedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Levels live in files of their own that the gameplay scene includes: the included objects take
+// the include's place, share the scene's ids both ways, and a problem inside one names that file.
+class SceneIncludes : public SceneFiles {
+ protected:
+  void SetUp() override {
+    SceneFiles::SetUp();
+    content = testing::TempDir() + "/include-content";
+    std::filesystem::remove_all(content);
+    std::filesystem::create_directories(content + "/scenes");
+    std::filesystem::create_directories(content + "/levels");
+    Assets::load(content);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(content + "/" + name) << text; }
+  std::string firstProblem(const std::string& scene) {
+    write("scenes/s.yaml", scene);
+    auto problems = scene_file::checkFile(content + "/scenes/s.yaml");
+    return problems.empty() ? "(no problem)" : problems.front().text();
+  }
+  std::string content;
+};
+
+TEST_F(SceneIncludes, IncludedObjectsTakeTheIncludesPlaceAndShareTheScenesIds) {
+  write("levels/one.yaml", "- {name: Level1, id: level_1, components: [{type: Wiring, dialog: \"@dialog\"}]}\n"
+                           "- include: levels/two.yaml\n");
+  write("levels/two.yaml", "objects:\n  - {name: Level2, components: [{type: Wiring, probe: \"@probe:Probe\"}]}\n");
+  write("scenes/s.yaml", R"(objects:
+  - name: Levels
+    children:
+      - {name: Level0}
+      - include: levels/one.yaml
+      - {name: Last, components: [{type: Wiring, probes: ["@level_1"]}]}
+  - {name: Dialog, id: dialog, components: [{type: Probe, label: d}]}
+  - {name: Probe, id: probe, components: [{type: Probe, label: p}]}
+)");
+  SceneManager::setBuildList({{"s", content + "/scenes/s.yaml"}});
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(0)) << (logs.lines().empty() ? "" : logs.lines().front());
+  GameObject* levels = GameObject::find("Levels");
+  ASSERT_NE(levels, nullptr);
+  std::vector<std::string> names;
+  for (Transform* c : levels->transform().children()) names.push_back(c->gameObject().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Level0", "Level1", "Level2", "Last"}));
+  auto* one = GameObject::find("/Levels/Level1")->getComponent<Wiring>();
+  EXPECT_EQ(one->dialog.get(), GameObject::find("Dialog"));
+  EXPECT_EQ(GameObject::find("/Levels/Level2")->getComponent<Wiring>()->probe->label, "p");
+  ASSERT_EQ(GameObject::find("/Levels/Last")->getComponent<Wiring>()->probes.size(), 1u);
+  EXPECT_EQ(GameObject::find("/Levels/Last")->getComponent<Wiring>()->probes[0].get(), &one->gameObject());
+}
+
+TEST_F(SceneIncludes, BrokenIncludesSayWhichFileAndLine) {
+  write("levels/bad_field.yaml", "- name: Level1\n  components: [{type: Wiring, speed: fast}]\n");
+  write("levels/bad_yaml.yaml", "- name: [unclosed\n");
+  write("levels/self.yaml", "- include: levels/self.yaml\n");
+  write("levels/dangling.yaml", "- {name: L, components: [{type: Wiring, dialog: \"@nobody\"}]}\n");
+  struct Case {
+    const char* what;
+    const char* scene;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"a field inside the included file", "- {name: Levels, children: [{include: levels/bad_field.yaml}]}\n",
+       "levels/bad_field.yaml:2:38: object /Levels/Level1, component Wiring, field speed: expected a number"},
+      {"bad YAML inside it", "- include: levels/bad_yaml.yaml\n", "levels/bad_yaml.yaml:2:1: bad YAML"},
+      {"a missing file", "- name: Levels\n  children:\n  - include: levels/none.yaml\n",
+       "scenes/s.yaml:3:14: object /Levels, field include: cannot open the included file"},
+      {"a file outside the content folder", "- include: ../../etc/passwd\n", "is not inside the content folder"},
+      {"an absolute path", "- include: /etc/passwd\n", "is not inside the content folder"},
+      {"a file that includes itself", "- include: levels/self.yaml\n", "levels/self.yaml:1:12: field include: 'levels/self.yaml' includes itself"},
+      {"a key beside include", "- {include: levels/bad_field.yaml, name: X}\n", "unknown key 'name' beside include"},
+      {"not a file name", "- include: [a, b]\n", "field include: expected a file inside the content folder"},
+      {"a dangling reference in it", "- include: levels/dangling.yaml\n",
+       "levels/dangling.yaml:1:49: object /L, component Wiring, field dialog: dangling reference '@nobody'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string got = firstProblem(c.scene);
+    EXPECT_NE(got.find(c.problem), std::string::npos) << "got: " << got;
+  }
+}
+
+}  // namespace

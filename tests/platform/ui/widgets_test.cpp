@@ -265,6 +265,28 @@ objects:
   EXPECT_TRUE(logs.contains("has a method NoSuchMethod"));
 }
 
+// The pause button opens its panel and the resume button closes it, both as scene data.
+TEST_F(Widgets, SetActiveBindingsShowAndHideObjects) {
+  auto roots = scene_file::buildFromString(R"(
+objects:
+  - {name: Panel, id: panel, active: false}
+  - name: Canvas
+    components: [{type: Canvas}]
+    children:
+      - {name: Open, rect: {sizeDelta: [10, 10]}, components: [{type: Button, onClick: [{target: "@panel", method: SetActive, argument: true}]}]}
+      - {name: Close, rect: {sizeDelta: [10, 10]}, components: [{type: Button, onClick: [{target: "@panel", method: SetActive, argument: false}]}]}
+      - {name: Broken, rect: {sizeDelta: [10, 10]}, components: [{type: Button, onClick: [{target: "@panel", method: SetActive, argument: yes}]}]}
+)");
+  GameObject* panel = roots[0];
+  EXPECT_TRUE(at<Button>("/Canvas/Open").click());
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(at<Button>("/Canvas/Broken").click());
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(logs.contains("argument must be true or false"));
+  EXPECT_TRUE(at<Button>("/Canvas/Close").click());
+  EXPECT_FALSE(panel->activeSelf());
+}
+
 TEST_F(Widgets, FillAmountIsClampedAndNativeSizeComesFromTheSprite) {
   scene_file::buildFromString(R"(
 objects:

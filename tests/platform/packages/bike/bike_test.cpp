@@ -6,12 +6,17 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/assets.h"
+#include "platform/packages/bike/bike_ai_rider.h"
 #include "platform/packages/bike/bike_camera.h"
 #include "platform/packages/bike/bike_controller.h"
+#include "platform/packages/bike/bike_engine_sound.h"
 #include "platform/packages/bike/bike_stats.h"
 #include "platform/packages/bike/bike_system.h"
 #include "platform/packages/bike/module.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
+#include "tests/platform/packages/roads/town_fixture.h"
 #include "tests/platform/physics/physics_test_support.h"
 
 using namespace platform;
@@ -349,6 +354,76 @@ TEST_F(BikeTest, HiddenPlacedAndShownAgainItStandsWhereItWasPutAndItsCameraJumps
   EXPECT_GT(upness(b), 0.999f);
   EXPECT_GT(glm::dot(b->transform().forward(), math::kRight), 0.99f) << "facing the way it was put";
   EXPECT_LT(std::abs(b->speed()), 1);
+}
+
+// The engine note climbs with the road speed through the gears and drops at each change; the
+// volume rises with the throttle. Pitch and volume reach the bike's AudioSource.
+TEST_F(BikeTest, TheEngineNoteClimbsWithSpeedThroughTheGearsAndTheThrottleMakesItLouder) {
+  ground(600);
+  static AudioClip& clip = Assets::addClip(AudioClip{"bike_engine_test", 1});
+  BikeController* b = makeBike("bike_3", {0, 0.1f, -250});
+  auto* source = b->gameObject().addComponent<AudioSource>();
+  source->clip = &clip;
+  auto* sound = b->gameObject().addComponent<BikeEngineSound>();
+  steps(30);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_TRUE(source->loop);
+  EXPECT_NEAR(source->pitch, sound->idlePitch, 0.02f) << "idling";
+  float idleVolume = source->volume;
+  b->ride(throttle(1));
+  std::vector<float> pitch;
+  float loudest = 0;
+  for (int i = 0; i < 400; ++i) {
+    steps(1);
+    pitch.push_back(source->pitch);
+    loudest = std::max(loudest, source->volume);
+  }
+  int drops = 0;
+  float highest = 0;
+  for (std::size_t i = 1; i < pitch.size(); ++i) {
+    highest = std::max(highest, pitch[i]);
+    drops += pitch[i] < pitch[i - 1] - 0.1f;  // a gear change: the note falls at once
+  }
+  EXPECT_GT(b->speed(), 100);
+  EXPECT_GT(highest, sound->idlePitch + 1) << "it revs up";
+  EXPECT_GE(drops, 2) << "through the gears";
+  EXPECT_GT(loudest, idleVolume + 0.3f) << "louder on the throttle";
+  // Off the throttle at speed: quieter, the note still follows the speed.
+  b->ride(throttle(0));
+  steps(10);
+  EXPECT_LT(source->volume, loudest);
+  EXPECT_NEAR(sound->revs(), sound->revsAt(b->speed(), b->topSpeed), 0.05f);
+  EXPECT_NEAR(source->pitch, sound->voice().pitchFor(sound->revs()), 0.02f);
+}
+
+// By road, in the town: a rider chases a target round the block (the building is in the
+// straight line) and pulls up by it; another wanders the streets.
+TEST_F(BikeTest, TheAIRiderChasesByRoadRoundTheBlockAndAnotherWandersTheStreets) {
+  ground(400);
+  precinct_test::placeTown();
+  BikeController* hunter = makeBike("bike_2", {2, 0.1f, 18});
+  auto* rider = hunter->gameObject().addComponent<BikeAIRider>();
+  GameObject* quarry = GameObject::create("Quarry");
+  quarry->transform().setPosition({30, 0, 8});
+  rider->chase(&quarry->transform());
+  BikeController* cruiser = makeBike("bike_4", {6, 0.1f, -2}, 90);
+  auto* ambient = cruiser->gameObject().addComponent<BikeAIRider>();
+  ambient->cruiseSpeed = 45;
+  ambient->wander();
+  bool reached = false;
+  float worstOff = 0, lowestUp = 1;
+  for (int i = 0; i < 1000; ++i) {
+    steps(1);
+    vec3 p = hunter->transform().position();
+    reached = reached || glm::length(vec3(p.x - 30, 0, p.z - 8)) < rider->chaseStopDistance + 3;
+    worstOff = std::max(worstOff, precinct_test::offTown(cruiser->transform().position()));
+    lowestUp = std::min({lowestUp, upness(hunter), upness(cruiser)});
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_LT(std::abs(hunter->speed()), 3) << "pulled up by the target";
+  EXPECT_LT(worstOff, 4.0f) << "the wanderer keeps to the roads";
+  EXPECT_GE(ambient->pilot().lanesPassed(), 8);
+  EXPECT_GT(lowestUp, 0.99f) << "both stay upright";
 }
 
 }  // namespace

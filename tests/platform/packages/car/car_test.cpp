@@ -25,6 +25,8 @@
 #include "platform/packages/car/car_system.h"
 #include "platform/packages/car/module.h"
 #include "platform/physics/physics_world.h"
+#include "platform/packages/roads/road_piece.h"
+#include "tests/platform/packages/roads/town_fixture.h"
 #include "tests/platform/physics/physics_test_support.h"
 
 using namespace platform;
@@ -84,6 +86,12 @@ class CarTest : public precinct_test::PhysicsTest {
     n->transform().setPosition(p);
     return n;
   }
+
+  void town() {
+    ground(400);
+    precinct_test::placeTown();
+  }
+  static float offTown(vec3 p) { return precinct_test::offTown(p); }
 
   CarSystem cars;
   InputSystem input;
@@ -380,6 +388,109 @@ TEST_F(CarTest, TheAIDriverBacksOutWhenItIsPushingIntoAWall) {
     reversed = ai->reversing() && c->speed() < -1;
   }
   EXPECT_TRUE(reversed);
+}
+
+// By road: east along the bottom road in its lane, left at the far corner and up to the
+// destination on the east road, slowing for the corner and stopping there.
+TEST_F(CarTest, ByRoadTheAIDriverKeepsItsLaneSlowsForTheCornerAndStopsAtItsDestination) {
+  town();
+  CarController* c = makeCar("car_2", {6, 0.2f, -2}, 90, true);  // on the eastbound lane, facing east
+  CarAIDriver* ai = c->getComponent<CarAIDriver>();
+  ai->cruiseSpeed = 60;
+  ai->cornerSpeed = 22;
+  ai->driveTo(&node({57, 0, 20})->transform());
+  float worstStraight = 0, topStraight = 0, slowestCorner = 1e9f;
+  bool touched = false;
+  for (int i = 0; i < 600 && !ai->finished(); ++i) {
+    steps(1);
+    vec3 p = c->transform().position();
+    if (p.x > 10 && p.x < 46) {  // the straight before the corner: in its lane, 2 m right of the centre line
+      worstStraight = std::max(worstStraight, std::abs(p.z + 2));
+      topStraight = std::max(topStraight, c->speed());
+    }
+    if (glm::length(vec3(p.x - 56, 0, p.z)) < 4) slowestCorner = std::min(slowestCorner, c->speed());
+    for (Collider* hit : Physics::overlapSphere(p + vec3(0, 1, 0), 1.2f))
+      touched = touched || hit->gameObject().name().starts_with("Block");
+  }
+  EXPECT_TRUE(ai->finished());
+  steps(100);
+  vec3 end = c->transform().position();
+  EXPECT_LT(worstStraight, 0.8f) << "lane keeping on the straight";
+  EXPECT_GT(topStraight, 40) << "it got going on the straight";
+  EXPECT_LT(slowestCorner, ai->cornerSpeed + 8) << "it slowed for the corner";
+  EXPECT_FALSE(touched) << "it never cut a block";
+  EXPECT_NEAR(end.x, 58, 1.2f) << "in the northbound lane, 2 m right of the east road's centre";
+  EXPECT_NEAR(end.z, 20, 4);
+  EXPECT_LT(std::abs(c->speed()), 1);
+}
+
+// A fast car behind a slow one in the same lane drops back to its speed and keeps its distance.
+TEST_F(CarTest, ByRoadTheAIDriverKeepsItsDistanceBehindASlowerCarInItsLane) {
+  ground(600);
+  for (int i = 0; i < 12; ++i) {
+    GameObject* go = GameObject::create("Road");
+    go->transform().setPosition({0, 0, 20.0f * static_cast<float>(i)});
+    go->addComponent<roads::RoadPiece>();
+  }
+  CarController* slow = makeCar("car_1", {2, 0.2f, 30}, 0, true);
+  CarController* fast = makeCar("car_4", {2, 0.2f, 5}, 0, true);
+  slow->getComponent<CarAIDriver>()->cruiseSpeed = 30;
+  slow->getComponent<CarAIDriver>()->driveTo(&node({2, 0, 225})->transform());
+  CarAIDriver* follower = fast->getComponent<CarAIDriver>();
+  follower->cruiseSpeed = 80;
+  follower->driveTo(&node({2, 0, 225})->transform());
+  float closest = 1e9f;
+  for (int i = 0; i < 450; ++i) {
+    steps(1);
+    closest = std::min(closest, slow->transform().position().z - fast->transform().position().z);
+  }
+  EXPECT_GT(closest, 7) << "never on its bumper (the cars are 4 m long)";
+  EXPECT_NEAR(fast->speed(), slow->speed(), 6) << "it settled at the speed of the car ahead";
+  EXPECT_LT(slow->transform().position().z - fast->transform().position().z, follower->followGap + follower->followTime * 30 / 3.6f + 6);
+  EXPECT_GT(slow->speed(), 24);
+}
+
+// Ambient traffic: a wandering car turns at junctions and keeps to the streets.
+TEST_F(CarTest, ByRoadACarWandersTheStreetsJunctionAfterJunction) {
+  town();
+  CarController* wanderer = makeCar("car_1", {6, 0.2f, -2}, 90, true);
+  CarAIDriver* ambient = wanderer->getComponent<CarAIDriver>();
+  ambient->cruiseSpeed = 45;
+  ambient->wander();
+  float worstOff = 0;
+  for (int i = 0; i < 1250; ++i) {
+    steps(1);
+    worstOff = std::max(worstOff, offTown(wanderer->transform().position()));
+  }
+  EXPECT_LT(worstOff, 4.0f) << "on the roads (they are 8 m wide)";
+  EXPECT_GE(ambient->pilot().lanesPassed(), 12) << "it kept going, junction after junction";
+  EXPECT_GT(wanderer->speed(), 5);
+}
+
+// A chase by road goes round the block to a target behind a building; a car fleeing by road
+// from a pursuer's spot ends up farther from it.
+TEST_F(CarTest, ByRoadAChaserGoesRoundTheBlockToItsTargetAndAFleeingCarGetsAway) {
+  town();
+  CarController* chaser = makeCar("car_3", {2, 0.2f, 20}, 0, true);  // across the west block from the target
+  CarAIDriver* hunter = chaser->getComponent<CarAIDriver>();
+  hunter->cruiseSpeed = 45;
+  hunter->useRoads = true;
+  hunter->setTarget(&node({30, 0, 8})->transform());
+  CarController* runner = makeCar("car_2", {54, 0.2f, 6}, 180, true);  // on the east road, heading south
+  GameObject* pursuer = node({56, 0, 20});
+  runner->getComponent<CarAIDriver>()->flee(&pursuer->transform());
+  bool reached = false;
+  float fled = 0;
+  for (int i = 0; i < 500; ++i) {
+    steps(1);
+    vec3 p = chaser->transform().position();
+    reached = reached || glm::length(vec3(p.x - 30, 0, p.z - 8)) < hunter->chaseStopDistance + 3;
+    fled = std::max(fled, glm::length(runner->transform().position() - pursuer->transform().position()));
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_LT(std::abs(chaser->speed()), 3) << "pulled up by the target";
+  EXPECT_GT(fled, 50) << "away along the bottom road, not back past the pursuer";
+  EXPECT_LT(offTown(runner->transform().position()), 4.5f);
 }
 
 TEST_F(CarTest, TheChaseCameraFollowsAndNeverEndsInsideAWall) {

@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 #include "platform/nav/module.h"
+#include "platform/packages/roads/module.h"
 #include "platform/packages/vehicle_look/module.h"
 #include "platform/packages/vehicle_look/vehicle_look.h"
 #include "platform/physics/module.h"
@@ -27,6 +28,7 @@ class CityDraw : public precinct_test::GlTest {
     if (IsSkipped()) return;
     render::registerModule();
     vehicle_look::registerModule();
+    roads::registerModule();  // the road pieces mark their lanes
     physics::registerModule();  // the city carries its colliders and navmesh surface
     nav::registerModule();
     RenderSettings::reset();

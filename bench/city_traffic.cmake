@@ -1,0 +1,2 @@
+precinct_bench(city_traffic_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/city_traffic_bench.cpp
+  DEPS precinct_npc precinct_car precinct_anim precinct_roads precinct_render precinct_vehicle_look precinct_scene_file precinct_app)

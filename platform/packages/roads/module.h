@@ -1,0 +1,5 @@
+#pragma once
+namespace platform::roads {
+// Registers RoadPiece.
+void registerModule();
+}  // namespace platform::roads
