@@ -144,6 +144,10 @@ void LevelManager::start() {
 
 void LevelManager::onEnable() {
   AdsUtility::showBanner();
+  // The set-up has just opened the objective dialog with the big banner beside it (awake runs
+  // right before this); hiding it here would leave the dialog without it.
+  const auto& dialog = Game_Elements.objectiveDialog;
+  if (dialog && dialog->activeInHierarchy()) return;
   AdsUtility::hideBigBanner();
 }
 
