@@ -4,6 +4,7 @@
 #include "game/mission/shooter_hooks.h"
 #include "game/state/chapter_script.h"
 #include "game/state/level_data.h"
+#include "game/vehicles/dog.h"
 #include "platform/anim/animation.h"
 #include "platform/core/instance_patterns.h"
 #include "platform/packages/npc/npc_registry.h"
@@ -107,6 +108,7 @@ void LevelManager::describe(platform::Describe<LevelManager>& d) {
       .field("scope", &LevelManager::scope)
       .field("hitmarks", &LevelManager::hitmarks)
       .field("playerAnimationComponent", &LevelManager::playerAnimationComponent)
+      .field("currentDog", &LevelManager::currentDog)
       .field("isBarking", &LevelManager::isBarking)
       .field("barkingSound", &LevelManager::barkingSound)
       .field("DS", &LevelManager::DS)

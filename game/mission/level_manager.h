@@ -40,7 +40,7 @@ namespace game {
 
 class ChapterScript;
 class LevelData;
-struct Dog;
+class Dog;
 
 // One skin of the companion: the paint its figure wears for one bike number.
 // World heights at which a rig is placed when the player leaves another one (the spawn point
@@ -116,7 +116,7 @@ class LevelManager : public platform::Behaviour {
   std::vector<platform::Ref<platform::MeshRenderer>> scope;
   std::vector<platform::Ref<platform::GameObject>> hitmarks;
   platform::Ref<platform::Animation> playerAnimationComponent;
-  // hook: vehicles — `Dog currentDog;` (the active companion's data) joins here with Part 6.2's record.
+  platform::Ref<Dog> currentDog;  // the active companion's data, handed over by its controller
   bool isBarking = false;
   platform::Asset<platform::Template> barkingSound;
   platform::Ref<platform::AudioSource> DS;

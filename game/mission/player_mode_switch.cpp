@@ -5,6 +5,7 @@
 #include "game/objectives/player_trigger.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_data.h"
+#include "game/vehicles/dog.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
@@ -255,8 +256,7 @@ void LevelManager::ButtonsManager(PlayerType desiredPlayerType, bool value) {
 }
 
 std::string LevelManager::barkClipName() const {
-  // hook: vehicles — the active companion's bark clip (currentDog.barkingAnimation).
-  return {};
+  return currentDog ? currentDog->barkingAnimation : std::string();
 }
 
 void LevelManager::DogBark() {
