@@ -25,7 +25,7 @@ using platform::InputSource;
 using platform::vec3;
 
 constexpr int kPlayerLayers = (1 << 11) | (1 << 20);
-constexpr float kEngageDistance = 14;  // close enough to stop and shoot
+constexpr float kEngageDistance = 30;  // close enough to stop and shoot (aimed beyond kAimDistance)
 constexpr float kLoseDistance = 8;     // how close it walks up to the enemies when losing
 constexpr float kAimDistance = 22;    // beyond this it aims down the sights
 
@@ -74,7 +74,7 @@ platform::NPCBrain* OnFootPilot::pickTarget(LevelManager& level, const vec3& eye
       distance = d;
       nearest = brain;
     }
-    if (d < seenDistance && d < 80 && clearShot(eye, aim, brain->gameObject())) {
+    if (d < seenDistance && d < 160 && clearShot(eye, aim, brain->gameObject())) {
       seenDistance = d;
       nearestSeen = brain;
     }

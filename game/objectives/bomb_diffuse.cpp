@@ -1,14 +1,14 @@
 #include "game/objectives/bomb_diffuse.h"
 
 #include "game/objectives/item_picked.h"
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/state/game_manager.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
 
 namespace game {
 
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 
 platform::Ref<BombDiffuse> BombDiffuse::instance;
 
@@ -28,7 +28,7 @@ void BombDiffuse::onTriggerEnter(platform::Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
   platform::GameObject* complete = levelElement(E::LevelComplete);
   if (complete && complete->activeInHierarchy()) return;
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   HideAll();
   if (link && item)
     if (platform::GameObject* jaw = link->dogJawThing(item->bagIndex)) jaw->setActive(false);
@@ -49,7 +49,7 @@ void BombDiffuse::BombDiffusedButtonClicked() {
 
 void BombDiffuse::ShowLevelCompleteDialog() {
   showLevelElement(E::CountDownText, false);
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link) return;
   if (isDogLevel(GameManager::Instance().CurrentLevel - 1)) link->Objectives() -= 1;
   else link->MakeMeAShooter();

@@ -1,6 +1,6 @@
 #include "game/objectives/check_distance.h"
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/objectives/vehicle_halt.h"
 #include "game/state/game_manager.h"
 #include "platform/core/log.h"
@@ -28,7 +28,7 @@ void enableByName(GameObject& o, std::string_view type) {
 }  // namespace
 
 void CheckDistance::start() {
-  if (GameObject* bike = levelElement(LevelLink::Element::CurrentBike)) PlayerBike = &bike->transform();
+  if (GameObject* bike = levelElement(ObjectiveLink::Element::CurrentBike)) PlayerBike = &bike->transform();
   if (isHelicopter) {
     invokeRepeating("ShootGunHelicopter", 0, 2);
     return;
@@ -63,11 +63,11 @@ void CheckDistance::ChaseComplete() {
   if (isout) return;
   isout = true;
   startRoutine(Out());
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link || link->isRFPS()) return;
   link->bikeExit();
-  showLevelElement(LevelLink::Element::bikeExitButton, false);
-  showLevelElement(LevelLink::Element::bikeSpawnButton, true);
+  showLevelElement(ObjectiveLink::Element::bikeExitButton, false);
+  showLevelElement(ObjectiveLink::Element::bikeSpawnButton, true);
   link->crosshire(true);
 }
 

@@ -1,7 +1,7 @@
 #include "game/objectives/coin_picker.h"
 
 #include "game/frontend/settings/sound_manager.h"
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "platform/core/game_object.h"
 
 namespace game {
@@ -11,7 +11,7 @@ void CoinPicker::onEnable() { platform::destroy(&gameObject(), autoVanishTime); 
 void CoinPicker::onTriggerEnter(platform::Collider& other) {
   if (!other.compareTag("Player") || once) return;
   once = true;
-  if (LevelLink* link = LevelLink::current()) link->UpdateCoins();
+  if (ObjectiveLink* link = ObjectiveLink::current()) link->UpdateCoins();
   if (SoundManager* sound = SoundManager::Instance()) sound->playCoinsIncrementSoundLevelComplete();
   gameObject().setActive(false);
 }

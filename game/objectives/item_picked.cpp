@@ -1,6 +1,6 @@
 #include "game/objectives/item_picked.h"
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/services/ads_utility.h"
 #include "game/state/level_data.h"
 #include "platform/anim/animation.h"
@@ -10,7 +10,7 @@
 
 namespace game {
 
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 
 platform::Ref<ItemPicked> ItemPicked::instance;
 
@@ -25,7 +25,7 @@ void ItemPicked::onTriggerEnter(platform::Collider& other) {
 }
 
 void ItemPicked::HideAll() {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link) return;
   link->setDogJoystick(false);
   showLevelElement(E::dogControls, false);
@@ -35,7 +35,7 @@ void ItemPicked::HideAll() {
 void ItemPicked::BagFound() {
   HideAll();
   showLevelElement(E::returnobjectivedialogue, true);
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (link)
     if (platform::GameObject* jaw = link->dogJawThing(bagIndex)) jaw->setActive(true);
   if (BagFloor)
@@ -63,7 +63,7 @@ void ItemPicked::OkButtonClicked() {
 }
 
 void ItemPicked::ShowAll() {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   platform::Animation* cat = link ? link->playerAnimationComponent() : nullptr;
   if (r1 == 0) {
     if (cat) cat->play("Idle01");

@@ -31,7 +31,7 @@ void notYet(const char* what) {
 
 }  // namespace
 
-LevelLink* LevelManagerLink::ofScene() {
+ObjectiveLink* LevelManagerLink::ofScene() {
   static LevelManagerLink link;
   return LevelManager::Instance() ? &link : nullptr;
 }

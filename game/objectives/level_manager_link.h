@@ -1,16 +1,16 @@
 #pragma once
 // The link the objectives use in the gameplay scene: the scene's LevelManager, read and called
-// as it is. LevelLink::current() falls back to it whenever no other link is installed.
-#include "game/objectives/level_link.h"
+// as it is. ObjectiveLink::current() falls back to it whenever no other link is installed.
+#include "game/objectives/objective_link.h"
 
 namespace game {
 
 class LevelManager;
 
-class LevelManagerLink final : public LevelLink {
+class LevelManagerLink final : public ObjectiveLink {
  public:
   // The link over the live controller, or null when the scene has none.
-  static LevelLink* ofScene();
+  static ObjectiveLink* ofScene();
 
   int& Objectives() override;
   int Current() const override;

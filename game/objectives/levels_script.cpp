@@ -1,6 +1,6 @@
 #include "game/objectives/levels_script.h"
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/objectives/vehicle_halt.h"
 #include "game/state/game_manager.h"
 #include "platform/ui/text.h"
@@ -40,7 +40,7 @@ void LevelsScript::update() {
   if (gm.CarObjectives > 0 || iswin) return;
   if (carno >= static_cast<int>(cars.size())) {
     iswin = true;
-    if (LevelLink* link = LevelLink::current()) {
+    if (ObjectiveLink* link = ObjectiveLink::current()) {
       link->Objectives() = 0;
       link->OnLevelCheck(false);
     }
@@ -49,7 +49,7 @@ void LevelsScript::update() {
   if (isBusLevel) {
     if (BusLevelInstruction) BusLevelInstruction->setActive(true);
     if (Bus) releaseVehicle(*Bus);
-  } else if (LevelLink* link = LevelLink::current()) {
+  } else if (ObjectiveLink* link = ObjectiveLink::current()) {
     const std::vector<std::string>& lines = link->Instruction();
     if (gm.InstructionCount < 0 || gm.InstructionCount >= static_cast<int>(lines.size())) gm.InstructionCount = 0;
     if (!lines.empty() && CarLevelInstruction) {

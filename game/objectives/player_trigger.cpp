@@ -1,6 +1,6 @@
 #include "game/objectives/player_trigger.h"
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 
 namespace game {
 
@@ -11,7 +11,7 @@ bool playerOrBike(const platform::Collider& c) { return c.compareTag("Player") |
 }  // namespace
 
 void PlayerTrigger::onTriggerEnter(platform::Collider& other) {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link || link->playerType() == playerType || !playerOrBike(other)) return;
   if (currentTrigger && currentTrigger.get() != this) currentTrigger->gameObject().setActive(true);
   currentTrigger = this;
@@ -22,7 +22,7 @@ void PlayerTrigger::onTriggerExit(platform::Collider& other) {
   // Hiding the zone (the controller does, while the player rides) ends its pairs too; that is
   // not the player leaving, and the zone must stay current so that it shows again later.
   if (!playerOrBike(other) || !gameObject().activeInHierarchy()) return;
-  if (LevelLink* link = LevelLink::current()) link->ButtonsManager(playerType, false);
+  if (ObjectiveLink* link = ObjectiveLink::current()) link->ButtonsManager(playerType, false);
   currentTrigger = nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "game/objectives/prisoner_catch_script.h"
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/state/game_manager.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -14,7 +14,7 @@ namespace game {
 
 using platform::GameObject;
 using platform::Transform;
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 
 platform::Ref<PrisonerCatchScript> PrisonerCatchScript::instance;
 
@@ -50,7 +50,7 @@ void PrisonerCatchScript::AttackButtonDown() {
 }
 
 void PrisonerCatchScript::catchPrisoner() {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link) return;
   link->setDogJoystick(false);
   for (platform::WaypointMover* mover : gameObject().getComponentsInChildren<platform::WaypointMover>(true)) {
@@ -78,7 +78,7 @@ void PrisonerCatchScript::catchPrisoner() {
 }
 
 void PrisonerCatchScript::ChangeAnim() {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link) return;
   GameObject* holder = link->dogCamHolder();
   platform::Camera* camera = holder ? holder->getComponentInChildren<platform::Camera>(true) : nullptr;
@@ -104,7 +104,7 @@ void PrisonerCatchScript::ChangeAnim() {
 }
 
 void PrisonerCatchScript::showCompleteDialog() {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   if (!link) return;
   if (isDogLevel(GameManager::Instance().CurrentLevel - 1)) link->Objectives() -= 1;
   else link->MakeMeAShooter();

@@ -1,13 +1,13 @@
 #include "game/objectives/start_enemy.h"
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "platform/packages/npc/npc_brain.h"
 
 namespace game {
 
 void StartEnemy::onEnable() {
-  if (platform::GameObject* bike = levelElement(LevelLink::Element::CurrentBike)) PlayerBike = &bike->transform();
-  if (platform::GameObject* main = levelElement(LevelLink::Element::PlayerMain)) Player = &main->transform();
+  if (platform::GameObject* bike = levelElement(ObjectiveLink::Element::CurrentBike)) PlayerBike = &bike->transform();
+  if (platform::GameObject* main = levelElement(ObjectiveLink::Element::PlayerMain)) Player = &main->transform();
 }
 
 bool StartEnemy::CalculateDistance(platform::Transform& disFrom) const {

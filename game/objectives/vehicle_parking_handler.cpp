@@ -1,7 +1,7 @@
 #include "game/objectives/vehicle_parking_handler.h"
 
 #include "game/objectives/item_picked.h"
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/services/ads_utility.h"
 #include "game/state/game_manager.h"
 #include "platform/core/time.h"
@@ -21,7 +21,7 @@ using platform::Transform;
 namespace {
 
 platform::ui::Image* gauge() {
-  GameObject* filler = levelElement(LevelLink::Element::parkingFiller);
+  GameObject* filler = levelElement(ObjectiveLink::Element::parkingFiller);
   return filler ? filler->getComponent<platform::ui::Image>() : nullptr;
 }
 
@@ -66,10 +66,10 @@ void VehicleParking_Handler::onTriggerEnter(platform::Collider& other) {
   }
   if (!countsAsPlayer(other)) return;
   hideMarkerMesh();
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   ItemPicked* bag = ItemPicked::instance.get();
   if (link && link->Current() == 5 && bag && !bag->isonce) {
-    if (GameObject* dialogue = link->element(LevelLink::Element::returnobjectivedialogue)) {
+    if (GameObject* dialogue = link->element(ObjectiveLink::Element::returnobjectivedialogue)) {
       dialogue->setActive(true);
       Transform* first = dialogue->transform().childCount() > 0 ? dialogue->transform().child(0) : nullptr;
       Transform* text = first && first->childCount() > 0 ? first->child(0) : nullptr;
@@ -82,7 +82,7 @@ void VehicleParking_Handler::onTriggerEnter(platform::Collider& other) {
   }
   if (bag && bag->isonce) {
     platform::Time::setTimeScale(1);
-    showLevelElement(LevelLink::Element::returnobjectivedialogue, false);
+    showLevelElement(ObjectiveLink::Element::returnobjectivedialogue, false);
   }
 }
 
@@ -106,13 +106,13 @@ void VehicleParking_Handler::onTriggerExit(platform::Collider& other) {
 }
 
 platform::Routine VehicleParking_Handler::DelayedManager(platform::Ref<platform::Collider> col) {
-  LevelLink* link = LevelLink::current();
+  ObjectiveLink* link = ObjectiveLink::current();
   platform::Ref<platform::Rigidbody> parkedCar;  // the player's car, released again for the next leg
   if (platform::ui::Image* fill = gauge()) fill->setFillAmount(0);
   GameManager::Instance().GameStatus = "Parked";
   if (link) link->Objectives() -= 1;
   co_await platform::nextFrame();
-  link = LevelLink::current();
+  link = ObjectiveLink::current();
   if (isFinal) {
     if (link) link->OnLevelCheck(false);
   } else if (link) {
@@ -145,7 +145,7 @@ platform::Routine VehicleParking_Handler::DelayedManager(platform::Ref<platform:
         }
         link->Fade(2, 0);
         co_await platform::realSeconds(0.4);
-        link = LevelLink::current();
+        link = ObjectiveLink::current();
         if (link && rider) link->getOut(*vehicle);
       }
     }

@@ -22,7 +22,7 @@
 namespace game::testing {
 namespace {
 
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 using platform::vec3;
 
 const char* kBagScene = R"(

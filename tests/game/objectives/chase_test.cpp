@@ -15,7 +15,7 @@
 namespace game::testing {
 namespace {
 
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 
 // A fleeing vehicle 100 units down the road with two gangsters riding in it, the player on
 // foot and the player's bike (hidden: on foot) at the start, and the controller's bike buttons.

@@ -27,12 +27,12 @@ class LevelManagerLinkTest : public ObjectivesTest {
     game::services::registerModule();
     game::frontend::registerModule();
     game::mission::registerModule();
-    LevelLink::install(nullptr);
+    ObjectiveLink::install(nullptr);
   }
 };
 
 TEST_F(LevelManagerLinkTest, ObjectivesReportToTheScenesControllerAndItsForwardersReachThem) {
-  EXPECT_EQ(LevelLink::current(), nullptr) << "no controller, no link";
+  EXPECT_EQ(ObjectiveLink::current(), nullptr) << "no controller, no link";
   build(R"(
 objects:
   - {name: Gauge, id: gauge, components: [{type: Image, imageType: Filled, fillAmount: 0}]}
@@ -49,8 +49,8 @@ objects:
   frames(2);
   LevelManager* lm = LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
-  ASSERT_NE(LevelLink::current(), nullptr);
-  EXPECT_EQ(LevelLink::current()->element(LevelLink::Element::parkingFiller), object("Gauge"));
+  ASSERT_NE(ObjectiveLink::current(), nullptr);
+  EXPECT_EQ(ObjectiveLink::current()->element(ObjectiveLink::Element::parkingFiller), object("Gauge"));
 
   lm->Objectives = 3;
   object("Car")->transform().setPosition({0, 0, 0});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/objectives/module.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_data.h"
@@ -36,7 +36,7 @@ namespace game::testing {
 
 // The level controller as the objectives see it: elements are scene objects found by id
 // ("@bikeExitButton" etc.), operations are written to `calls`.
-class RecordingLevel : public LevelLink {
+class RecordingLevel : public ObjectiveLink {
  public:
   int objectives = 0;
   int current = 1;
@@ -121,10 +121,10 @@ class ObjectivesTest : public precinct_test::PhysicsTest {
     engine->addSystem(&input, platform::InputSystem::kOrder);
     engine->addSystem(&animation, platform::AnimationSystem::kOrder);
     GameManager::Instance() = GameManager{};
-    LevelLink::install(&level);
+    ObjectiveLink::install(&level);
   }
   void TearDown() override {
-    LevelLink::install(nullptr);
+    ObjectiveLink::install(nullptr);
     platform::Input::reset();
     platform::Time::setTimeScale(1);
     PhysicsTest::TearDown();
@@ -146,7 +146,7 @@ class ObjectivesTest : public precinct_test::PhysicsTest {
     return o ? o->getComponent<T>() : nullptr;
   }
   // The named objects become the level controller's elements.
-  void element(LevelLink::Element e, std::string_view name) { level.elements[e] = object(name); }
+  void element(ObjectiveLink::Element e, std::string_view name) { level.elements[e] = object(name); }
   void seconds(double s) { engine->runSeconds(s); }
   // Removes every object, for the next case of a table.
   void clearScene() {

@@ -7,7 +7,7 @@
 #include "game/frontend/module.h"
 #include "game/mission/level_manager.h"
 #include "game/mission/module.h"
-#include "game/objectives/level_link.h"
+#include "game/objectives/objective_link.h"
 #include "game/objectives/module.h"
 #include "game/objectives/vehicle_parking_handler.h"
 #include "game/services/admob_mediation_manager.h"

@@ -14,7 +14,7 @@
 namespace game::testing {
 namespace {
 
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 using platform::vec3;
 
 // A bay at the origin under its mini-map marker, the parking gauge, a spawn point, the player's

@@ -7,7 +7,7 @@
 namespace game::testing {
 namespace {
 
-using E = LevelLink::Element;
+using E = ObjectiveLink::Element;
 using platform::vec3;
 
 const char* kPrisonerScene = R"(

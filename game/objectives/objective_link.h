@@ -19,7 +19,7 @@ namespace game {
 
 class LevelData;
 
-class LevelLink {
+class ObjectiveLink {
  public:
   // The controller's interface objects, by their field names.
   enum class Element {
@@ -41,12 +41,12 @@ class LevelLink {
     PlayerMain,
   };
 
-  virtual ~LevelLink();
+  virtual ~ObjectiveLink();
 
   // The installed link, else the scene's level controller (LevelManagerLink), else null.
-  static LevelLink* current();
+  static ObjectiveLink* current();
   // Installs `link` (null removes it); the caller keeps ownership.
-  static void install(LevelLink* link);
+  static void install(ObjectiveLink* link);
 
   // --- the controller's data ---
   virtual int& Objectives() = 0;
@@ -92,9 +92,9 @@ class LevelLink {
 };
 
 // Shorthands for the components: the element, or null when there is no link or no such object.
-platform::GameObject* levelElement(LevelLink::Element e);
+platform::GameObject* levelElement(ObjectiveLink::Element e);
 // Shows or hides the element when it is there.
-void showLevelElement(LevelLink::Element e, bool show);
+void showLevelElement(ObjectiveLink::Element e, bool show);
 // Whether the level at `index` of the chapter is a big-cat level.
 bool isDogLevel(int index);
 
