@@ -11,6 +11,7 @@
 //
 //   build/release/bench/level_bench [--seconds=60] [--profile-seconds=10]
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,16 +38,31 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/transform.h"
 
-// ---- Counting every heap allocation of the process.
+// ---- Counting every heap allocation of the process. (These are the replacements themselves:
+// malloc and free pair up underneath new and delete.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long long> gAllocations{0};
+// --trace-allocations: where the allocations of a few frames come from (the caller's address).
+bool gTracing = false;
+void* gCallers[4096];
+int gTraced = 0;
+void trace(void* caller) {
+  if (gTracing && gTraced < 4096) gCallers[gTraced++] = caller;
 }
+}  // namespace
 void* operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  trace(__builtin_return_address(0));
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  trace(__builtin_return_address(0));
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(n ? n : 1);
@@ -155,13 +171,15 @@ struct Level {
 
 int main(int argc, char** argv) {
   double seconds = 60, profileSeconds = 10;
+  bool traceAllocations = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--seconds=", 0) == 0) seconds = std::atof(a.c_str() + 10);
     else if (a.rfind("--profile-seconds=", 0) == 0) profileSeconds = std::atof(a.c_str() + 18);
+    else if (a == "--trace-allocations") traceAllocations = true;
     else if (a.rfind("--benchmark", 0) == 0) continue;  // ./scripts/bench passes Google Benchmark's flags to all
     else {
-      std::fprintf(stderr, "usage: level_bench [--seconds=S] [--profile-seconds=S]\n");
+      std::fprintf(stderr, "usage: level_bench [--seconds=S] [--profile-seconds=S] [--trace-allocations]\n");
       return 2;
     }
   }
@@ -218,6 +236,29 @@ int main(int argc, char** argv) {
     framesWithout += a == 0;
   }
   std::vector<double> allocD(allocs.begin(), allocs.end());
+
+  if (traceAllocations) {
+    // Ten frames' allocations by calling address, relative to the program's load address:
+    //   addr2line -f -C -e build/release/bench/level_bench ADDRESS
+    gTraced = 0;
+    gTracing = true;
+    for (int i = 0; i < 10; ++i, ++frame) {
+      level.drive(frame);
+      engine.frame(1.0 / 60.0);
+    }
+    gTracing = false;
+    std::map<void*, int> byCaller;
+    for (int i = 0; i < gTraced; ++i) ++byCaller[gCallers[i]];
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&percentile), &self);
+    for (auto& [caller, n] : byCaller) {
+      Dl_info info{};
+      dladdr(caller, &info);
+      std::printf("allocations from %#lx (%s): %d in 10 frames\n",
+                  static_cast<unsigned long>(reinterpret_cast<char*>(caller) - static_cast<char*>(info.dli_fbase)),
+                  info.dli_fname ? info.dli_fname : "?", n);
+    }
+  }
 
   // The split, on a further stretch of the same fight with the profile on.
   FrameProfile& profile = engine.profile();

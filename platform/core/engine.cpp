@@ -223,28 +223,39 @@ void Engine::endOfFramePhase() {
   forSystems([](System& s) { s.endOfFrame(); });
 
   // Timed destructions whose game-time delay has run out join this frame's destructions.
+  // (Kept in place, in order: a frame with bodies waiting to go allocates nothing for it.)
   if (!timedDestroys_.empty()) {
-    std::vector<TimedDestroy> keep;
-    for (auto& t : timedDestroys_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < timedDestroys_.size(); ++i) {
+      TimedDestroy& t = timedDestroys_[i];
       if (clock_.time + kEpsilon < t.at) {
-        keep.push_back(t);
+        if (kept != i) timedDestroys_[kept] = std::move(t);
+        ++kept;
         continue;
       }
       if (GameObject* o = t.object.get()) destroyQueue_.push_back(o);
       if (Component* c = t.component.get()) componentDestroyQueue_.push_back(c);
     }
-    timedDestroys_ = std::move(keep);
+    timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(kept), timedDestroys_.end());
   }
+  // Each round takes the queues' contents (what the destructions queue goes to the next round);
+  // the buffers go back to the queues afterwards, so the next frame's pushes need no new ones.
+  decltype(componentDestroyQueue_) comps;
+  decltype(destroyQueue_) objs;
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    comps.clear();
+    comps.swap(componentDestroyQueue_);
     for (auto& c : comps)
       if (Component* p = c.get()) destroyComponentNow(p);
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    objs.clear();
+    objs.swap(destroyQueue_);
     for (auto& o : objs)
       if (GameObject* p = o.get()) destroyNow(p);
   }
+  comps.clear();
+  objs.clear();
+  if (componentDestroyQueue_.capacity() < comps.capacity()) componentDestroyQueue_.swap(comps);
+  if (destroyQueue_.capacity() < objs.capacity()) destroyQueue_.swap(objs);
   std::erase_if(routines_, [](const RoutineSlot& r) { return !r.handle; });
   std::erase_if(scheduled_, [](const Scheduled& s) { return s.cancelled || !s.host; });
   compactHooks();
