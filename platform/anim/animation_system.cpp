@@ -35,14 +35,17 @@ void AnimationSystem::presentation() {
   std::erase_if(players(), [](const Ref<Animation>& r) { return !r; });
   std::erase_if(animators(), [](const Ref<Animator>& r) { return !r; });
   std::erase_if(figures(), [](const Ref<Figure>& r) { return !r; });
-  // Event handlers may start other players; those join next frame.
-  auto playing = players();
+  // Event handlers may start other players; those join next frame. The walks go over copies
+  // kept from frame to frame, so a frame allocates nothing for them.
+  static std::vector<Ref<Animation>> playing;
+  static std::vector<Ref<Animator>> list;
+  playing.assign(players().begin(), players().end());
   for (auto& ref : playing) {
     Animation* a = ref.get();
     if (!a || !a->isActiveAndEnabled()) continue;
     Engine::current().guard(a, "animation", [&] { a->advance(dt, clock.frameCount); });
   }
-  auto list = animators();
+  list.assign(animators().begin(), animators().end());
   for (auto& ref : list) {
     Animator* a = ref.get();
     if (!a || !a->isActiveAndEnabled()) continue;

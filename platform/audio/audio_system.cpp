@@ -19,23 +19,28 @@ void AudioSystem::enlist(AudioSource& source) { sounding().emplace_back(&source)
 void AudioSystem::presentation() {
   const Clock& clock = Engine::current().clock();
   auto& list = sounding();
-  std::vector<Ref<AudioSource>> keep;
-  keep.reserve(list.size());
-  // Sources started by what runs below (none today) would join `list` while we walk a copy.
-  auto current = std::move(list);
-  list.clear();
-  for (auto& ref : current) {
-    AudioSource* s = ref.get();
+  // Sources started by what runs below (none today) would join `list` while we walk a copy. The
+  // copy's buffer is kept from frame to frame and the kept sources close up in it, in order, so
+  // a frame allocates nothing here.
+  static std::vector<Ref<AudioSource>> current;
+  current.clear();
+  current.swap(list);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < current.size(); ++i) {
+    AudioSource* s = current[i].get();
     if (!s) continue;
     if (s->advance(clock.unscaledDeltaTime, clock.frameCount)) {
-      keep.push_back(ref);
+      if (kept != i) current[kept] = current[i];
+      ++kept;
       continue;
     }
     s->enlisted_ = false;
     if (s->autoDestroy_) destroy(&s->gameObject());
   }
-  for (auto& ref : list) keep.push_back(ref);
-  list = std::move(keep);
+  current.erase(current.begin() + static_cast<std::ptrdiff_t>(kept), current.end());
+  current.insert(current.end(), list.begin(), list.end());
+  list.swap(current);
+  current.clear();
 }
 
 std::vector<Voice> AudioSystem::voices() {

@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 #include <utility>
 
@@ -64,8 +65,37 @@ bool Engine::hasSystem(const System* system) const {
 
 template <class F>
 void Engine::forSystems(F&& f) {
-  auto copy = systems_;
-  for (auto& [order, s] : copy) f(*s);
+  if (systemWalks_.size() <= static_cast<std::size_t>(systemWalkDepth_)) systemWalks_.resize(systemWalkDepth_ + 1);
+  struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(v) { ++d; }
+    ~Depth() { --d; }
+  } depth(systemWalkDepth_);
+  // By index: a nested walk may grow the list of buffers and move this one.
+  const std::size_t level = static_cast<std::size_t>(systemWalkDepth_ - 1);
+  systemWalks_[level].assign(systems_.begin(), systems_.end());
+  for (std::size_t i = 0; i < systemWalks_[level].size(); ++i) {
+    System* s = systemWalks_[level][i].second;
+    if (!profile_.enabled) {
+      f(*s);
+      continue;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    f(*s);
+    profile_.systems[s] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+}
+
+template <class F>
+void Engine::callBehaviour(Behaviour* b, const char* site, F&& fn) {
+  if (!profile_.enabled) {
+    guard(b, site, fn);
+    return;
+  }
+  std::type_index type = typeid(*b);
+  auto t0 = std::chrono::steady_clock::now();
+  guard(b, site, fn);
+  profile_.behaviours[type] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void Engine::layerChanged(GameObject& object) {
@@ -128,7 +158,7 @@ void Engine::frame(double realDelta) {
   for (std::size_t i = 0; i < lateUpdates_.items.size(); ++i) {
     Behaviour* b = lateUpdates_.items[i];
     if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kLateUpdate)) continue;
-    guard(b, "lateUpdate", [b] { b->lateUpdate(); });
+    callBehaviour(b, "lateUpdate", [b] { b->lateUpdate(); });
     // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
     if (lateUpdates_.items[i] == b && !(b->hooks_ & Behaviour::kLateUpdate)) ++lateUpdates_.holes;
   }
@@ -152,7 +182,7 @@ void Engine::physicsPhase() {
     for (std::size_t i = 0; i < fixedUpdates_.items.size(); ++i) {
       Behaviour* b = fixedUpdates_.items[i];
       if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kFixedUpdate)) continue;
-      guard(b, "fixedUpdate", [b] { b->fixedUpdate(); });
+      callBehaviour(b, "fixedUpdate", [b] { b->fixedUpdate(); });
       // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
       if (fixedUpdates_.items[i] == b && !(b->hooks_ & Behaviour::kFixedUpdate)) ++fixedUpdates_.holes;
     }
@@ -174,13 +204,13 @@ void Engine::updatePhase() {
       b->startQueued_ = false;
       if (b->started_ || !b->activeAndEnabled_) continue;
       b->started_ = true;
-      guard(b, "start", [b] { b->start(); });
+      callBehaviour(b, "start", [b] { b->start(); });
     }
   }
   for (std::size_t i = 0; i < updates_.items.size(); ++i) {
     Behaviour* b = updates_.items[i];
     if (!b || !b->started_ || !b->activeAndEnabled_ || !(b->hooks_ & Behaviour::kUpdate)) continue;
-    guard(b, "update", [b] { b->update(); });
+    callBehaviour(b, "update", [b] { b->update(); });
     // The default hook ran: it leaves the list (unless the call freed it, which left a hole).
     if (updates_.items[i] == b && !(b->hooks_ & Behaviour::kUpdate)) ++updates_.holes;
   }
@@ -193,28 +223,39 @@ void Engine::endOfFramePhase() {
   forSystems([](System& s) { s.endOfFrame(); });
 
   // Timed destructions whose game-time delay has run out join this frame's destructions.
+  // (Kept in place, in order: a frame with bodies waiting to go allocates nothing for it.)
   if (!timedDestroys_.empty()) {
-    std::vector<TimedDestroy> keep;
-    for (auto& t : timedDestroys_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < timedDestroys_.size(); ++i) {
+      TimedDestroy& t = timedDestroys_[i];
       if (clock_.time + kEpsilon < t.at) {
-        keep.push_back(t);
+        if (kept != i) timedDestroys_[kept] = std::move(t);
+        ++kept;
         continue;
       }
       if (GameObject* o = t.object.get()) destroyQueue_.push_back(o);
       if (Component* c = t.component.get()) componentDestroyQueue_.push_back(c);
     }
-    timedDestroys_ = std::move(keep);
+    timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(kept), timedDestroys_.end());
   }
+  // Each round takes the queues' contents (what the destructions queue goes to the next round);
+  // the buffers go back to the queues afterwards, so the next frame's pushes need no new ones.
+  decltype(componentDestroyQueue_) comps;
+  decltype(destroyQueue_) objs;
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    comps.clear();
+    comps.swap(componentDestroyQueue_);
     for (auto& c : comps)
       if (Component* p = c.get()) destroyComponentNow(p);
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    objs.clear();
+    objs.swap(destroyQueue_);
     for (auto& o : objs)
       if (GameObject* p = o.get()) destroyNow(p);
   }
+  comps.clear();
+  objs.clear();
+  if (componentDestroyQueue_.capacity() < comps.capacity()) componentDestroyQueue_.swap(comps);
+  if (destroyQueue_.capacity() < objs.capacity()) destroyQueue_.swap(objs);
   std::erase_if(routines_, [](const RoutineSlot& r) { return !r.handle; });
   std::erase_if(scheduled_, [](const Scheduled& s) { return s.cancelled || !s.host; });
   compactHooks();

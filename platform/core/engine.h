@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,18 @@ struct SceneBuilderHooks {
   std::function<std::shared_ptr<SceneLoadJob>(const std::string& file)> begin;
   // Builds a copy of a template under `parent` (in the active scene when null).
   std::function<GameObject*(const Template& tpl, Transform* parent)> instantiate;
+};
+
+// Where a frame's time goes, for the benchmarks: off, and costing one test a call, unless a
+// benchmark turns it on. Seconds add up until clear().
+struct FrameProfile {
+  bool enabled = false;
+  std::unordered_map<const System*, double> systems;       // each system's hooks, every phase
+  std::unordered_map<std::type_index, double> behaviours;  // fixedUpdate, start, update, lateUpdate by type
+  void clear() {
+    systems.clear();
+    behaviours.clear();
+  }
 };
 
 class Engine {
@@ -103,6 +116,8 @@ class Engine {
   static void onReset(std::function<void()> fn);
 
   std::size_t objectCount() const { return objects_.size(); }
+
+  FrameProfile& profile() { return profile_; }
 
  private:
   friend class GameObject;
@@ -194,6 +209,14 @@ class Engine {
   void endOfFramePhase();
   template <class F>
   void forSystems(F&& f);
+  // A behaviour's callback under guard(), timed by type while the profile is on.
+  template <class F>
+  void callBehaviour(Behaviour* b, const char* site, F&& fn);
+  FrameProfile profile_;
+  // The systems a phase walks (a copy, so one may come or go meanwhile), one buffer per nesting
+  // depth, kept between frames so that a frame allocates nothing for them.
+  std::vector<std::vector<std::pair<int, System*>>> systemWalks_;
+  int systemWalkDepth_ = 0;
 
   Clock clock_;
   bool inFrame_ = false;

@@ -26,6 +26,9 @@ namespace {
 class LayoutSystem final : public System {
  public:
   void presentation() override {
+    // The walk over every object is what costs (a crowded street has thousands): a scene
+    // without an interface skips it.
+    if (RectTransform::alive() == 0) return;
     for (RectTransform* rt : findObjectsOfType<RectTransform>(true)) rt->updateLayout();
   }
 };

@@ -42,6 +42,11 @@ struct Rect {
 
 class RectTransform final : public Component {
  public:
+  RectTransform() { ++alive_; }
+  ~RectTransform() override { --alive_; }
+  // How many exist (in any scene or being built): the layout pass has nothing to do at none.
+  static int alive() { return alive_; }
+
   vec2 anchorMin{0.5f, 0.5f};
   vec2 anchorMax{0.5f, 0.5f};
   vec2 pivot{0.5f, 0.5f};
@@ -84,6 +89,7 @@ class RectTransform final : public Component {
   static void describe(Describe<RectTransform>& d);
 
  private:
+  static inline int alive_ = 0;
   friend class Canvas;
   friend struct LayoutWalk;
   void syncSelf() const;
