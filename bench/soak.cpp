@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     AutoplayPlayer& bot = AutoplayPlayer::start(goal, chapter, level);
     const double began = engine.clock().unscaledTime;
     bool ended = false;
-    while (engine.clock().unscaledTime - began < kLevelLimit) {
+    while (engine.clock().unscaledTime - began < kLevelLimit && engine.clock().unscaledTime < end) {
       engine.frame(kFrame);
       report.tick(t);
       if (bot.outcome() != Outcome::Playing && SceneManager::activeSceneIndex() == 1) {
@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
         break;
       }
     }
+    if (!ended && engine.clock().unscaledTime >= end) break;  // the time ran out mid-level: not counted
     ++t.played;
     if (!ended) {
       ++t.stalled;
