@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #ifdef PRECINCT_HAS_WINDOW
 #include "platform/window/windowed_loop.h"
+#include "platform/window/windowed_replay.h"
 #include "platform/window/windowed_script.h"
 #endif
 
@@ -40,7 +41,7 @@ int reportAutoplay(bool wantWin) {
   return asked ? 0 : 1;
 }
 
-int playReplay(platform::GameProcess& process, platform::ReplayReader& reader) {
+int playReplay(platform::GameProcess& process, platform::ReplayReader& reader, const std::string& file, bool window) {
   using namespace platform;
   const ReplayHeader& h = reader.header();
   applyReplayStart(h);
@@ -51,10 +52,20 @@ int playReplay(platform::GameProcess& process, platform::ReplayReader& reader) {
   }
   int rc = 0;
   try {
-    ReplayPlayer player(reader);
-    while (player.step(Engine::current())) {
+    ReplayOutcome o;
+#ifdef PRECINCT_HAS_WINDOW
+    if (window) {
+      window::runReplayWindowed(reader, std::filesystem::path(file).filename().string(), {}, o);
+    } else
+#endif
+    {
+      (void)file;
+      (void)window;
+      ReplayPlayer player(reader);
+      while (player.step(Engine::current())) {
+      }
+      o = player.outcome(Engine::current());
     }
-    ReplayOutcome o = player.outcome(Engine::current());
     std::cout << "replay: " << o.message << "\n";
     rc = o.matched ? 0 : 1;
   } catch (const ReplayError& e) {
@@ -135,6 +146,7 @@ int main(int argc, char** argv) {
       std::cerr << "precinct: " << cl.replayFile << " was recorded by version " << h.build << ", this is " << PRECINCT_VERSION
                 << "; it may part from the recording\n";
     opts.seed = h.seed;
+    opts.headless = h.headless;  // the game side runs as it did when recorded, drawn or not
     opts.screen = {h.width, h.height, static_cast<float>(h.dpi)};
     if (!cl.dataDirGiven) {
       opts.dataDir = (std::filesystem::temp_directory_path() / ("precinct-replay-" + std::to_string(::getpid()))).string();
@@ -169,7 +181,7 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  if (replay) return playReplay(process, *replay);
+  if (replay) return playReplay(process, *replay, cl.replayFile, cl.window);
 
   if (cl.sceneFile.empty()) {
     try {

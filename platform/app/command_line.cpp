@@ -30,7 +30,8 @@ const char* const kUsage = R"(usage: precinct [options]
   --screenshot-at SECONDS FILE   write a PNG of the window (windowed)
   --record FILE          write the run down as a replay as it goes (not with --script)
   --replay FILE          play a recorded run back headless on a scratch data directory and check
-                         that it ends as recorded; exit 0 it did, 1 it parted, 2 a bad file
+                         that it ends as recorded; exit 0 it did, 1 it parted, 2 a bad file;
+                         with --window it is drawn at its recorded pace (closing the window: exit 1)
   --autoplay win|lose    the autoplay player plays a level from the boot, through the controls;
   --chapter C --level L  which level (chapter index from 0, level from 1); exit 0 when the level
                          ended as asked, 1 otherwise; --quit-after limits its simulated seconds
@@ -181,7 +182,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
   if (!c.recordFile.empty() && !c.script.empty())
     throw UsageError("--record does not go with --script (a script restarts the game as it goes; run the script again instead)");
   if (!c.replayFile.empty()) {
-    for (const char* f : {"--script", "--record", "--scene", "--scene-file", "--seed", "--screen", "--autoplay", "--window"})
+    for (const char* f : {"--script", "--record", "--scene", "--scene-file", "--seed", "--screen", "--autoplay"})
       if (given(f)) throw UsageError(std::string("--replay does not go with ") + f + " (the replay says how the run starts)");
   }
   if (!c.autoplay.empty()) {

@@ -98,6 +98,7 @@ ReplayHeader currentReplayHeader(const std::string& build, int startScene, const
   h.height = screen.height;
   h.dpi = static_cast<int>(screen.dpi);
   h.wallClock = WallClock::formatUtc(WallClock::now());
+  h.headless = App::headless();
   h.startScene = startScene;
   h.sceneFile = sceneFile;
   h.settings = Settings::entries();
@@ -132,6 +133,7 @@ ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& head
   put(file_, static_cast<int32_t>(header.height));
   put(file_, static_cast<int32_t>(header.dpi));
   putString(file_, header.wallClock);
+  put(file_, static_cast<uint8_t>(header.headless ? 1 : 0));
   put(file_, static_cast<int32_t>(header.startScene));
   putString(file_, header.sceneFile);
   put(file_, static_cast<uint32_t>(header.settings.size()));
@@ -258,6 +260,9 @@ ReplayReader::ReplayReader(const std::string& path) : path_(path) {
   header_.height = get<int32_t>();
   header_.dpi = get<int32_t>();
   header_.wallClock = getString();
+  const auto headless = get<uint8_t>();
+  if (headless > 1) damaged(fmt::format("a headless flag of {}", headless));
+  header_.headless = headless == 1;
   header_.startScene = get<int32_t>();
   header_.sceneFile = getString();
   const auto settings = get<uint32_t>();

@@ -6,7 +6,8 @@
 // The file is binary, little-endian, versioned, and flushed after every frame, so a run that
 // crashes leaves a file that replays up to the crash:
 //   "PRCTRPLY" u32 version, string build, u64 seed, i32 width, height, dpi, string wall clock,
-//   i32 start scene, string scene file, u32 n × (string key, string value) settings,
+//   u8 headless (0 when the game side ran windowed: physics drawn between steps, ads shown to the
+//   player), i32 start scene, string scene file, u32 n × (string key, string value) settings,
 //   u32 n × (string key, u8 type, value) store
 //   then records, each a tag byte: 'N' u16 id string (a control name, once), 'F' a frame,
 //   'H' u64 frame u64 hash (a checkpoint every 60 frames, just before that frame), 'E' u64 frames u64 hash (the end).
@@ -38,6 +39,10 @@ struct ReplayHeader {
   uint64_t seed = 0;
   int width = 0, height = 0, dpi = 0;
   std::string wallClock;
+  // Whether the game side ran headless. A windowed run draws physics between steps (the follow
+  // cameras aim from those poses) and leaves full-screen ads to the player, so its replay must run
+  // the game side the same way even when nothing is drawn.
+  bool headless = true;
   int startScene = 0;
   std::string sceneFile;
   std::vector<std::pair<std::string, std::string>> settings;
@@ -67,7 +72,7 @@ class ReplayError : public std::runtime_error {
 
 class ReplayRecorder {
  public:
-  static constexpr uint32_t kVersion = 1;
+  static constexpr uint32_t kVersion = 2;
   static constexpr uint64_t kCheckpointFrames = 60;
 
   // Opens `path` (a ReplayError when it cannot be written) and writes the header. From then on it

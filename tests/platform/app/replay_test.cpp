@@ -142,6 +142,16 @@ TEST_F(ReplayTest, ARecordedRunReplaysToTheSameStateThroughTheSameInputPath) {
   EXPECT_EQ(Store::getInt("clicks"), w ? Store::getInt("clicks") : 0);
 }
 
+// A windowed run draws physics between steps and leaves ads to the player; its replay has to know.
+TEST_F(ReplayTest, TheHeaderSaysWhetherTheGameSideRanWindowed) {
+  App::setHeadless(false);
+  record(10);
+  App::setHeadless(true);
+  EXPECT_FALSE(ReplayReader(file.string()).header().headless);
+  record(10);
+  EXPECT_TRUE(ReplayReader(file.string()).header().headless);
+}
+
 TEST_F(ReplayTest, AReplayThatPartsFromTheRecordingNamesTheFrame) {
   record(300);
   ReplayOutcome o = replay(5);  // the same input, a walker that is faster than recorded
@@ -167,7 +177,7 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithWhereAndWhy) {
     const char* says;
   } cases[] = {
       {"not a replay", "hello world, this is not it", "not a replay file"},
-      {"another format", bytes.substr(0, 8) + std::string("\x02\x00\x00\x00", 4) + bytes.substr(12), "format 2"},
+      {"another format", bytes.substr(0, 8) + std::string("\x09\x00\x00\x00", 4) + bytes.substr(12), "format 9"},
       {"cut in a frame", bytes.substr(0, size - 5), "ends in the middle of a record"},
       {"scribbled", bytes.substr(0, size - 40) + std::string(40, 'Z'), "damaged replay"},
   };
