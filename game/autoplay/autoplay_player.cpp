@@ -23,6 +23,8 @@ using platform::InputSource;
 constexpr int kBoot = 0, kMainMenu = 1, kLevelSelection = 2, kBikes = 3, kCars = 4, kWeapons = 5, kGameplay = 6;
 // Seconds between two taps: screens animate in, and a person does not tap faster.
 constexpr double kTapInterval = 0.6;
+// Seconds of play a losing bot stands in the open before it gives up.
+constexpr double kLoseWait = 20;
 // The bot's finger; real fingers and the mouse keep pointer 0.
 constexpr platform::ui::PointerId kBotPointer = 7;
 
@@ -97,7 +99,12 @@ bool AutoplayPlayer::tap(const std::string& method, const std::string& argument)
     const platform::vec2 at = rect->screenRect().centre();
     // Only what a finger can reach: the top-most thing at that point must be this button.
     platform::ui::Graphic* top = platform::ui::EventSystem::raycast(at);
-    if (!top || !isDescendant(&top->transform(), b->transform())) continue;
+    if (!top || !isDescendant(&top->transform(), b->transform())) {
+      if (coveredLogged_.insert(b->gameObject().path()).second)
+        platform::log::infof("autoplay: {} is covered by {} at ({:.0f}, {:.0f})", b->gameObject().path(),
+                             top ? top->gameObject().path() : std::string("nothing"), at.x, at.y);
+      continue;
+    }
     platform::PointerFeed::down(kBotPointer, at, InputSource::Code);
     tapDown_ = true;
     tapX_ = at.x;
@@ -161,6 +168,14 @@ void AutoplayPlayer::inLevel() {
     if (platform::Time::unscaledTime() >= nextTapAt_ && tap("OK_DIALOG_PRESSED")) return;
     setDoing("read the objective");
     return;
+  }
+  // Asked to lose, the bot gives the enemies a while to win; then it gives up through the pause
+  // panel as a player would (the open modes have nothing else that ends them but a death).
+  if (goal_ == Goal::Lose) {
+    if (playingSince_ < 0) playingSince_ = platform::Time::unscaledTime();
+    if (platform::Time::unscaledTime() - playingSince_ > kLoseWait) {
+      if (platform::Time::unscaledTime() >= nextTapAt_ && (tap("LevelFail") || tap("PauseGame"))) return;
+    }
   }
   const int mode = static_cast<int>(level->playerType);
   if (!pilot_ || pilotFor_ != mode) {

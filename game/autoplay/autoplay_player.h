@@ -3,11 +3,13 @@
 // only. It taps the visible buttons of the front end's screens on the way into the level it was
 // asked for, confirms the objective, then drives the rig it finds itself in from what a player
 // could know (the objective, the enemies in sight, the navmesh) until the level is won or lost.
-// Asked to lose, it stands in the open and lets the enemies win, or lets the clock run out.
+// Asked to lose, it stands in the open and lets the enemies win, or lets the clock run out; when
+// nothing has ended the level after a while, it gives up through the pause panel.
 //
 // It feeds the input layer as one more backend (source Code); the game cannot tell it from a
 // person holding the same sticks and buttons.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/input/input.h"
@@ -57,6 +59,8 @@ class AutoplayPlayer final : public platform::InputBackend {
   bool tapDown_ = false;
   float tapX_ = 0, tapY_ = 0;
   double nextTapAt_ = 0;
+  double playingSince_ = -1;
+  std::set<std::string> coveredLogged_;  // buttons it found covered, logged once each  // real time play began in the level (losing bot)
   std::unique_ptr<Pilot> pilot_;
   int pilotFor_ = -1;  // the player mode the pilot was made for
 };
