@@ -100,8 +100,11 @@ TEST_F(FeedbackTest, CloakSwapsTheMaterialSlotAndTheDeathBlinksForASecondBeforeT
   health->applyDamage(1000);  // dies: the blink starts
   std::vector<int> flips;
   bool shown = look->activeSelf();
+  // The body goes at the end of its blink: watch it through a reference that knows when.
+  Ref<GameObject> watched = look;
   for (int frame = 1; frame <= 180; ++frame) {
     frames(1);
+    if (!watched) break;
     if (look->activeSelf() != shown) {
       flips.push_back(frame);
       shown = look->activeSelf();
