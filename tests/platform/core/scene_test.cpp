@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -404,11 +405,18 @@ class SceneIncludes : public SceneFiles {
  protected:
   void SetUp() override {
     SceneFiles::SetUp();
-    content = testing::TempDir() + "/include-content";
+    // Each case has a folder of its own: CTest runs the cases side by side.
+    content = testing::TempDir() + "/include-content-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(content);
     std::filesystem::create_directories(content + "/scenes");
     std::filesystem::create_directories(content + "/levels");
     Assets::load(content);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(content, ignored);
+    SceneFiles::TearDown();
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(content + "/" + name) << text; }
   std::string firstProblem(const std::string& scene) {
