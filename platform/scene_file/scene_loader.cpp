@@ -767,12 +767,12 @@ class FileSceneJob final : public SceneLoadJob {
         parent = &p->transform();
       }
       std::string path;
-      GameObject* o = builder_.buildOne(*item.spec, parent, item.parentPath, path);
+      GameObject* o = builder_.buildOne(*item.object, parent, item.parentPath, path);
       if (!parent) {
         SceneBuilder::unroot(o);  // with what this slice put under it
         staged_->roots.emplace_back(o);
       }
-      for (auto it = item.spec->children.rbegin(); it != item.spec->children.rend(); ++it)
+      for (auto it = item.object->children.rbegin(); it != item.object->children.rend(); ++it)
         work_.push_back({&*it, Ref<GameObject>(o), true, path});
       ++made;
       ++built_;
@@ -807,7 +807,7 @@ class FileSceneJob final : public SceneLoadJob {
 
  private:
   struct Item {
-    const ObjectSpec* spec;
+    const ObjectSpec* object;
     Ref<GameObject> parent;
     bool hasParent;
     std::string parentPath;
