@@ -15,6 +15,13 @@ using precinct_test::Probe;
 
 namespace {
 
+// A temporary folder of this test case's own: CTest runs the cases side by side.
+std::string caseFolder(const std::string& name) {
+  return testing::TempDir() + "/" + name + "-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+
 struct Wiring : Behaviour {
   Ref<GameObject> dialog;
   Ref<Probe> probe;
@@ -257,7 +264,7 @@ TEST_F(SceneFiles, AliasesAndTemplatesThatLoopOrMultiplyAreBoundedErrors) {
 }
 
 TEST_F(SceneFiles, ABrokenSceneDoesNotReplaceTheLoadedOne) {
-  std::string dir = testing::TempDir() + "/scenes";
+  std::string dir = caseFolder("scenes");
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/good.yaml") << "objects:\n  - name: Good\n";
   std::ofstream(dir + "/bad.yaml") << "objects:\n  - name: Bad\n    components: [{type: Nope}]\n";
@@ -327,7 +334,7 @@ std::string bigScene() {
 }
 
 TEST_F(SceneFiles, AnAsynchronousLoadBuildsInSlicesWithRisingProgressAndMatchesALoadAtOnce) {
-  std::string dir = testing::TempDir() + "/scenes";
+  std::string dir = caseFolder("scenes");
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/small.yaml") << "objects:\n  - name: Small\n";
   std::ofstream(dir + "/big.yaml") << bigScene();
@@ -375,7 +382,7 @@ TEST_F(SceneFiles, AnAsynchronousLoadBuildsInSlicesWithRisingProgressAndMatchesA
 // A problem found in the last slice still keeps the whole scene out: the loaded one stays, the
 // log names the file and line, and nothing built stays behind.
 TEST_F(SceneFiles, AnAsynchronousLoadOfABrokenSceneLeavesTheLoadedOne) {
-  std::string dir = testing::TempDir() + "/scenes";
+  std::string dir = caseFolder("scenes");
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/good.yaml") << "objects:\n  - name: Good\n";
   std::string bad = bigScene() + "  - {name: Bad, components: [{type: Nope}]}\n";
