@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "fmt/format.h"
+#include "game/autoplay/car_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
 #include "platform/core/game_object.h"
@@ -182,6 +183,7 @@ void AutoplayPlayer::inLevel() {
     pilotFor_ = mode;
     pilot_.reset();
     if (level->playerType == PlayerType::RFPS) pilot_ = std::make_unique<OnFootPilot>(goal_);
+    if (level->playerType == PlayerType::Car) pilot_ = std::make_unique<CarPilot>(goal_);
   }
   if (!pilot_) {
     // A rig the bot cannot drive yet: it gets out and goes on foot where the level allows.
