@@ -4,7 +4,11 @@
 // default; --window runs the same in a window on real frame times. With --monkey it is the monkey
 // instead, a seed at a time, on every scene.
 //
-//   soak [--minutes M] [--window] [--monkey] [--seeds N] [--first-seed S] [--data-dir DIR]
+//   soak [--minutes M] [--window] [--monkey] [--seeds N] [--first-seed S] [--level-limit SECONDS]
+//        [--data-dir DIR] [--content DIR]
+//
+// --content plays another copy of the content (a long run goes on reading the content folder
+// while it plays: give it a copy when the tree is being worked on).
 //
 // Columns: simulated minute, levels played, won, lost, stalled (a level that did not end within
 // its limit), frames per real second over the minute, resident memory, open files, live objects
@@ -50,7 +54,7 @@ using game::autoplay::Outcome;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kLevelLimit = 15 * 60;  // simulated seconds a level may take before it counts as stalled
+double levelLimit = 15 * 60;  // simulated seconds a level may take before it counts as stalled (--level-limit)
 constexpr int kMainMenu = 1;
 
 // Chapter and level number of every level file in the content (levels/chapter_C/level_L.yaml),
@@ -135,13 +139,13 @@ class Campaign {
       return true;
     }
     const bool ended = bot_->outcome() != Outcome::Playing && SceneManager::activeSceneIndex() == kMainMenu;
-    if (!ended && now < end_ && now - began_ < kLevelLimit) return true;
+    if (!ended && now < end_ && now - began_ < levelLimit) return true;
     if (!ended && now >= end_) return false;  // the time ran out mid-level: not counted
     ++t_.played;
     const auto [chapter, level] = levels_[next_ % levels_.size()];
     if (!ended) {
       ++t_.stalled;
-      std::fprintf(stderr, "soak: chapter %d level %d did not end in %.0f s; the bot was: %s\n", chapter, level, kLevelLimit,
+      std::fprintf(stderr, "soak: chapter %d level %d did not end in %.0f s; the bot was: %s\n", chapter, level, levelLimit,
                    bot_->doing().c_str());
       SceneManager::loadScene(kMainMenu);
     } else if (bot_->outcome() == Outcome::Won) {
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
   bool monkey = false, window = false;
   int seeds = 20, firstSeed = 1;
   fs::path dir = fs::temp_directory_path() / ("precinct-soak-" + std::to_string(::getpid()));
+  fs::path content = PRECINCT_CONTENT_DIR;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -196,13 +201,17 @@ int main(int argc, char** argv) {
     else if (a == "--seeds") seeds = std::atoi(value().c_str());
     else if (a == "--first-seed") firstSeed = std::atoi(value().c_str());
     else if (a == "--data-dir") dir = value();
+    else if (a == "--content") content = value();
+    else if (a == "--level-limit") levelLimit = std::atof(value().c_str());
     else {
-      std::cerr << "usage: soak [--minutes M] [--window] [--monkey] [--seeds N] [--first-seed S] [--data-dir DIR]\n";
+      std::cerr << "usage: soak [--minutes M] [--window] [--monkey] [--seeds N] [--first-seed S] [--level-limit SECONDS] "
+                   "[--data-dir DIR] [--content DIR]\n";
       return 2;
     }
   }
-  if (!(minutes > 0) || seeds < 1 || firstSeed < 0) {
-    std::cerr << "soak: --minutes needs a positive number, --seeds a whole number from 1, --first-seed one from 0\n";
+  if (!(minutes > 0) || seeds < 1 || firstSeed < 0 || !(levelLimit > 0)) {
+    std::cerr << "soak: --minutes and --level-limit need a positive number, --seeds a whole number from 1, --first-seed one "
+                 "from 0\n";
     return 2;
   }
 #ifndef PRECINCT_HAS_WINDOW
@@ -211,9 +220,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 #endif
-  const auto levels = contentLevels(PRECINCT_CONTENT_DIR);
+  const auto levels = contentLevels(content);
   if (!monkey && levels.empty()) {
-    std::cerr << "soak: no levels under " << PRECINCT_CONTENT_DIR << "/levels\n";
+    std::cerr << "soak: no levels under " << (content / "levels").string() << "\n";
     return 2;
   }
   fs::create_directories(dir);
@@ -229,7 +238,7 @@ int main(int argc, char** argv) {
   ProcessOptions po;
   po.headless = !window;
   if (window) po.screen = {1280, 720, 96};
-  po.contentDir = PRECINCT_CONTENT_DIR;
+  po.contentDir = content.string();
   po.dataDir = (dir / "data").string();
   po.settingsFile = (dir / "no-settings.yaml").string();
   GameProcess process(po);
