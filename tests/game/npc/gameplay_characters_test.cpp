@@ -12,7 +12,6 @@
 #include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/shooter/weapon_set.h"
 #include "platform/physics/rigidbody.h"
-#include "game/player/dropped_weapon_taker.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "tests/game/npc/fight_yard_fixture.h"
@@ -66,7 +65,6 @@ TEST_F(FightYard, AGangGunmanFlashesItsOwnMuzzleAndDropsAPistolThePlayerTakes) {
   EXPECT_LT(pistol->transform().position().y, 0.4f) << "it fell to the ground";
 
   // The player walks over it: its rounds go into the pistol's reserve and it is gone.
-  player->gameObject().addComponent<game::DroppedWeaponTaker>();  // as the gameplay scene's rig has
   WeaponSet* weapons = player->weapons();
   ASSERT_TRUE(weapons && weapons->weapon(1));
   weapons->weapon(1)->ammo = 0;
