@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/precinct_unity.cmake)
+
 # Precompiled headers (PRECINCT_PCH, on in the "ci" preset that scripts/test builds): the standard
 # library, fmt, GLM and yaml-cpp are parsed once for every library and once more, with GoogleTest,
 # for every test program, instead of once per translation unit. A precompiled header is only used
@@ -31,6 +33,7 @@ function(precinct_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   precinct_use_pch(${name} library)
+  precinct_unity(${name})
 endfunction()
 
 # precinct_test(NAME SOURCES... DEPS ...): one GoogleTest program per folder, registered with CTest.
@@ -43,6 +46,7 @@ function(precinct_test name)
   target_compile_definitions(${name} PRIVATE PRECINCT_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
   precinct_use_pch(${name} test)
+  precinct_unity(${name})
   # Programs that open a window or a GL context are labelled "display": they need a display
   # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
   # GL driver unloads itself before the leak report can name it.
