@@ -49,13 +49,14 @@ function(precinct_test name)
   precinct_unity(${name})
   # Programs that open a window or a GL context are labelled "display": they need a display
   # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
-  # GL driver unloads itself before the leak report can name it.
+  # GL driver unloads itself before the leak report can name it (the later of two detect_leaks in
+  # ASAN_OPTIONS wins, so this holds whatever the caller's options are).
   # The properties go as a list without empty entries: an empty LABELS value would drop out of
   # the argument list and make the next property name the label.
   set(properties TIMEOUT 300)
   foreach(dep precinct_render precinct_window)
     if(dep IN_LIST ARG_DEPS AND NOT "LABELS" IN_LIST properties)
-      list(APPEND properties LABELS display)
+      list(APPEND properties LABELS display ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
     endif()
   endforeach()
   if(ARG_SERIAL)
