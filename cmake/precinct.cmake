@@ -1,5 +1,11 @@
 include(${CMAKE_CURRENT_LIST_DIR}/precinct_unity.cmake)
 
+# PRECINCT_TESTS_O0 (on in the ci preset): the test programs' own sources compile without
+# optimisation, in about half the time; the libraries under test keep the build's -O1. The
+# sanitizers instrument them all the same. The donor header for tests is built the same way, so
+# the flags it was made with are the ones its users compile with.
+option(PRECINCT_TESTS_O0 "Compile the test programs' own sources at -O0 (the CI build)" OFF)
+
 # Precompiled headers (PRECINCT_PCH, on in the "ci" preset that scripts/test builds): the standard
 # library, fmt, GLM and yaml-cpp are parsed once for every library and once more, with GoogleTest,
 # for every test program, instead of once per translation unit. A precompiled header is only used
@@ -17,6 +23,9 @@ if(PRECINCT_PCH)
   add_library(precinct_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.cpp)
   target_link_libraries(precinct_pch_test PRIVATE fmt::fmt yaml-cpp GTest::gtest)
   target_precompile_headers(precinct_pch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.h <gtest/gtest.h>)
+  if(PRECINCT_TESTS_O0)
+    target_compile_options(precinct_pch_test PRIVATE -O0)
+  endif()
 endif()
 
 # precinct_use_pch(TARGET KIND): TARGET reuses the precompiled header of KIND (library, test).
@@ -47,6 +56,9 @@ function(precinct_test name)
                                              PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
   precinct_use_pch(${name} test)
   precinct_unity(${name})
+  if(PRECINCT_TESTS_O0)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # Programs that open a window or a GL context are labelled "display": they need a display
   # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
   # GL driver unloads itself before the leak report can name it (the later of two detect_leaks in
