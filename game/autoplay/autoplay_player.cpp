@@ -178,6 +178,10 @@ void AutoplayPlayer::inLevel() {
       if (platform::Time::unscaledTime() >= nextTapAt_ && (tap("LevelFail") || tap("PauseGame"))) return;
     }
   }
+  // The HUD's objective buttons (defuse the bomb, catch the prisoner) show when the rig is
+  // where the objective wants it: tapped as soon as they can be reached.
+  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner")))
+    return;
   const int mode = static_cast<int>(level->playerType);
   if (!pilot_ || pilotFor_ != mode) {
     pilotFor_ = mode;
