@@ -4,6 +4,8 @@
 
 #include "fmt/format.h"
 #include "game/autoplay/car_pilot.h"
+#include "game/autoplay/bike_pilot.h"
+#include "game/autoplay/companion_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
 #include "platform/core/game_object.h"
@@ -188,6 +190,8 @@ void AutoplayPlayer::inLevel() {
     pilot_.reset();
     if (level->playerType == PlayerType::RFPS) pilot_ = std::make_unique<OnFootPilot>(goal_);
     if (level->playerType == PlayerType::Car) pilot_ = std::make_unique<CarPilot>(goal_);
+    if (level->playerType == PlayerType::Bike) pilot_ = std::make_unique<BikePilot>(goal_);
+    if (level->playerType == PlayerType::Dog) pilot_ = std::make_unique<CompanionPilot>(goal_);
   }
   if (!pilot_) {
     // A rig the bot cannot drive yet: it gets out and goes on foot where the level allows.

@@ -611,6 +611,38 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   EXPECT_EQ(spawn.position(), platform::vec3(-7, m.groundHeights.Bike, 3));
 }
 
+// The bar is the open modes' alone; elsewhere a vehicle zone's offer brings it up with just
+// the button offered, which could not be pressed inside a hidden bar.
+TEST_F(MissionTest, AVehicleZoneOutsideTheOpenModesBringsUpTheBarWithItsButton) {
+  LevelManager& m = play(0, 1);
+  EXPECT_FALSE(shown("mode_bar"));
+  m.ButtonsManager(PlayerType::Car, true);
+  EXPECT_TRUE(shown("car_button"));
+  EXPECT_FALSE(shown("bike_button"));
+  EXPECT_FALSE(shown("shoot_button"));
+  m.ButtonsManager(PlayerType::Car, false);
+  EXPECT_FALSE(shown("mode_bar"));
+  m.ButtonsManager(PlayerType::Bike, true);
+  EXPECT_TRUE(shown("bike_button"));
+  EXPECT_FALSE(shown("car_button"));
+
+  restart();
+  LevelManager& open = play(3, 1);
+  EXPECT_TRUE(shown("car_button") && shown("bike_button")) << "the open modes keep every switch at hand";
+  open.ButtonsManager(PlayerType::Car, false);
+  EXPECT_TRUE(shown("mode_bar"));
+  EXPECT_TRUE(shown("bike_button"));
+}
+
+// Every chapter's levels stand in the one city: only the level played may stay.
+TEST_F(MissionTest, OnlyTheLevelPlayedStaysInTheCityOfEveryChapter) {
+  LevelManager& m = play(1, 2);
+  for (const char* other : {"c0l1", "c1l1", "c2l1", "c3l1"}) object(other)->setActive(true);
+  m.ActivateLevel();
+  for (const char* other : {"c0l1", "c1l1", "c2l1", "c3l1", "c3l2", "c1l3"}) EXPECT_FALSE(shown(other)) << other;
+  EXPECT_TRUE(shown("c1l2"));
+}
+
 TEST_F(MissionTest, TheCompanionNeverMovesTheSpawnPoint) {
   LevelManager& m = play(0, 1);
   platform::Transform& spawn = *m.level()->SpawnPoint;
