@@ -285,7 +285,7 @@ TEST_F(GameplayScene, ALaterLevelsEnemiesAndTimerComeFromTheChaptersDifficultyTa
   const int left = *row->timeLimit - 1;
   EXPECT_FLOAT_EQ(manager->LevelTime, static_cast<float>(left));
   ASSERT_TRUE(manager->CountDownText);
-  EXPECT_TRUE(manager->CountDownText->activeInHierarchy());
+  EXPECT_TRUE(manager->CountDownText->activeSelf()) << "shown (its canvas waits out the intro tour)";
   const int minutes = left / 60, seconds = left % 60;
   EXPECT_EQ(manager->timerText->text(), std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds));
 }
