@@ -36,11 +36,15 @@
 #include "platform/app/app.h"
 #include "platform/app/game_process.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/routine_count.h"
 #include "platform/core/scene_manager.h"
 #include "platform/tween/tween_system.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #ifdef PRECINCT_HAS_WINDOW
 #include "platform/window/windowed_loop.h"
 #endif
@@ -56,6 +60,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 double levelLimit = 15 * 60;  // simulated seconds a level may take before it counts as stalled (--level-limit)
 constexpr int kMainMenu = 1;
+constexpr double kStallSeconds = 5;  // a single frame this long (real time) counts as a stall in the monkey run
 
 // Chapter and level number of every level file in the content (levels/chapter_C/level_L.yaml),
 // in chapter then level order.
@@ -133,6 +138,7 @@ class Campaign {
   bool afterFrame() {
     Engine& engine = Engine::current();
     const double now = engine.clock().unscaledTime;
+    dragCards(now);
     if (!bot_) {
       if (now >= end_) return false;
       begin();
@@ -170,7 +176,43 @@ class Campaign {
     began_ = Engine::current().clock().unscaledTime;
   }
 
+  // The level screen shows a chapter's cards from the last one opened; with every level open the
+  // first cards of a long chapter are off to the left, where the bot does not look. A finger
+  // drags them into view, a frame at a time, as a player would.
+  void dragCards(double now) {
+    static constexpr ui::PointerId kFinger = 4;
+    static constexpr int kMoves = 14;
+    if (dragStep_ < 0) {
+      const bool waiting = bot_ && SceneManager::activeSceneIndex() == 2 && bot_->doing() == "wait for the level cards";
+      if (!waiting) cardsSince_ = -1;
+      else if (cardsSince_ < 0) cardsSince_ = now;
+      if (cardsSince_ < 0 || now - cardsSince_ < 2) return;
+      ui::RectTransform* view = nullptr;
+      for (ui::ScrollRect* s : findObjectsOfType<ui::ScrollRect>(false))
+        if (auto* r = s->getComponent<ui::RectTransform>()) view = r;
+      if (!view) return;
+      const ui::Rect area = view->screenRect();
+      dragAt_ = vec2(area.centre().x - area.size().x * 0.35f, area.centre().y);
+      dragStepX_ = area.size().x * 0.05f;
+      ui::EventSystem::pointerDown(kFinger, dragAt_);
+      dragStep_ = 0;
+      cardsSince_ = -1;
+      return;
+    }
+    if (++dragStep_ <= kMoves) {
+      dragAt_.x += dragStepX_;
+      ui::EventSystem::pointerMove(kFinger, dragAt_);
+    } else {
+      ui::EventSystem::pointerUp(kFinger, dragAt_);
+      dragStep_ = -1;
+    }
+  }
+
   std::vector<std::pair<int, int>> levels_;
+  int dragStep_ = -1;
+  double cardsSince_ = -1;
+  vec2 dragAt_{0};
+  float dragStepX_ = 0;
   double end_;
   Tally& t_;
   std::size_t next_ = 0;
@@ -259,26 +301,30 @@ int main(int argc, char** argv) {
     for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
       game::autoplay::MonkeyInput& m = game::autoplay::MonkeyInput::start(static_cast<uint64_t>(seed));
       const int errorsBefore = t.errors;
+      double slowest = 0;  // real seconds of the seed's slowest frame: a stall shows here
       for (int s = 0; s < scenes; ++s) {
         if (!SceneManager::loadSceneImmediately(s)) continue;  // a scene not in the build yet
         const double until = engine.clock().unscaledTime + perScene;
         while (engine.clock().unscaledTime < until) {
+          const auto before = std::chrono::steady_clock::now();
           engine.frame(kFrame);
+          slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
           report.tick(t);
         }
       }
-      std::printf("monkey: seed %d: %d taps, %d keys, %d holds, %d error lines\n", seed, m.taps(), m.keys(), m.holds(),
-                  t.errors - errorsBefore);
+      if (slowest > kStallSeconds) ++t.stalled;
+      std::printf("monkey: seed %d: %d taps, %d keys, %d holds, %d error lines, slowest frame %.3f s%s\n", seed, m.taps(), m.keys(),
+                  m.holds(), t.errors - errorsBefore, slowest, slowest > kStallSeconds ? " (a stall)" : "");
       std::fflush(stdout);
       taps += m.taps();
       keys += m.keys();
       holds += m.holds();
       game::autoplay::MonkeyInput::stop();
     }
-    std::printf("monkey: seeds %d to %d, %ld taps, %ld keys, %ld holds, %d error lines\n", firstSeed, firstSeed + seeds - 1, taps,
-                keys, holds, t.errors);
+    std::printf("monkey: seeds %d to %d, %ld taps, %ld keys, %ld holds, %d error lines, %d seeds with a stall\n", firstSeed,
+                firstSeed + seeds - 1, taps, keys, holds, t.errors, t.stalled);
     process.stop();
-    return t.errors == 0 ? 0 : 1;
+    return t.errors == 0 && t.stalled == 0 ? 0 : 1;
   }
 
   // Every level reachable from the level screen, as for a player who has opened them all.
