@@ -36,15 +36,11 @@
 #include "platform/app/app.h"
 #include "platform/app/game_process.h"
 #include "platform/core/engine.h"
-#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/routine_count.h"
 #include "platform/core/scene_manager.h"
 #include "platform/tween/tween_system.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/scroll_rect.h"
 #ifdef PRECINCT_HAS_WINDOW
 #include "platform/window/windowed_loop.h"
 #endif
@@ -138,7 +134,6 @@ class Campaign {
   bool afterFrame() {
     Engine& engine = Engine::current();
     const double now = engine.clock().unscaledTime;
-    dragCards(now);
     if (!bot_) {
       if (now >= end_) return false;
       begin();
@@ -172,47 +167,16 @@ class Campaign {
   Goal goal() const { return next_ % 3 == 2 ? Goal::Lose : Goal::Win; }
   void begin() {
     const auto [chapter, level] = levels_[next_ % levels_.size()];
+    // The level open and the newest open one of its chapter, as for a player who has just reached
+    // it: the level screen shows a chapter's cards from the newest open one, and with every level
+    // of a long chapter open its first cards are out of reach.
+    game::GameData::UnlockChapter(chapter);
+    game::GameData::UnlockLevel(chapter, level);
     bot_ = &AutoplayPlayer::start(goal(), chapter, level);
     began_ = Engine::current().clock().unscaledTime;
   }
 
-  // The level screen shows a chapter's cards from the last one opened; with every level open the
-  // first cards of a long chapter are off to the left, where the bot does not look. A finger
-  // drags them into view, a frame at a time, as a player would.
-  void dragCards(double now) {
-    static constexpr ui::PointerId kFinger = 4;
-    static constexpr int kMoves = 14;
-    if (dragStep_ < 0) {
-      const bool waiting = bot_ && SceneManager::activeSceneIndex() == 2 && bot_->doing() == "wait for the level cards";
-      if (!waiting) cardsSince_ = -1;
-      else if (cardsSince_ < 0) cardsSince_ = now;
-      if (cardsSince_ < 0 || now - cardsSince_ < 2) return;
-      ui::RectTransform* view = nullptr;
-      for (ui::ScrollRect* s : findObjectsOfType<ui::ScrollRect>(false))
-        if (auto* r = s->getComponent<ui::RectTransform>()) view = r;
-      if (!view) return;
-      const ui::Rect area = view->screenRect();
-      dragAt_ = vec2(area.centre().x - area.size().x * 0.35f, area.centre().y);
-      dragStepX_ = area.size().x * 0.05f;
-      ui::EventSystem::pointerDown(kFinger, dragAt_);
-      dragStep_ = 0;
-      cardsSince_ = -1;
-      return;
-    }
-    if (++dragStep_ <= kMoves) {
-      dragAt_.x += dragStepX_;
-      ui::EventSystem::pointerMove(kFinger, dragAt_);
-    } else {
-      ui::EventSystem::pointerUp(kFinger, dragAt_);
-      dragStep_ = -1;
-    }
-  }
-
   std::vector<std::pair<int, int>> levels_;
-  int dragStep_ = -1;
-  double cardsSince_ = -1;
-  vec2 dragAt_{0};
-  float dragStepX_ = 0;
   double end_;
   Tally& t_;
   std::size_t next_ = 0;
@@ -327,11 +291,6 @@ int main(int argc, char** argv) {
     return t.errors == 0 && t.stalled == 0 ? 0 : 1;
   }
 
-  // Every level reachable from the level screen, as for a player who has opened them all.
-  for (const auto& [chapter, level] : levels) {
-    game::GameData::UnlockChapter(chapter);
-    game::GameData::UnlockLevel(chapter, std::max(game::GameData::GetUnlockedLevels(chapter), level));
-  }
   std::printf("soak: %zu levels, %.0f simulated minutes, %s\n", levels.size(), minutes, window ? "in a window" : "headless");
   report.header();
   Campaign campaign(levels, end, t);
