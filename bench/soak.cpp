@@ -56,6 +56,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 double levelLimit = 15 * 60;  // simulated seconds a level may take before it counts as stalled (--level-limit)
 constexpr int kMainMenu = 1;
+constexpr double kStallSeconds = 5;  // a single frame this long (real time) counts as a stall in the monkey run
 
 // Chapter and level number of every level file in the content (levels/chapter_C/level_L.yaml),
 // in chapter then level order.
@@ -166,6 +167,11 @@ class Campaign {
   Goal goal() const { return next_ % 3 == 2 ? Goal::Lose : Goal::Win; }
   void begin() {
     const auto [chapter, level] = levels_[next_ % levels_.size()];
+    // The level open and the newest open one of its chapter, as for a player who has just reached
+    // it: the level screen shows a chapter's cards from the newest open one, and with every level
+    // of a long chapter open its first cards are out of reach.
+    game::GameData::UnlockChapter(chapter);
+    game::GameData::UnlockLevel(chapter, level);
     bot_ = &AutoplayPlayer::start(goal(), chapter, level);
     began_ = Engine::current().clock().unscaledTime;
   }
@@ -259,33 +265,32 @@ int main(int argc, char** argv) {
     for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
       game::autoplay::MonkeyInput& m = game::autoplay::MonkeyInput::start(static_cast<uint64_t>(seed));
       const int errorsBefore = t.errors;
+      double slowest = 0;  // real seconds of the seed's slowest frame: a stall shows here
       for (int s = 0; s < scenes; ++s) {
         if (!SceneManager::loadSceneImmediately(s)) continue;  // a scene not in the build yet
         const double until = engine.clock().unscaledTime + perScene;
         while (engine.clock().unscaledTime < until) {
+          const auto before = std::chrono::steady_clock::now();
           engine.frame(kFrame);
+          slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
           report.tick(t);
         }
       }
-      std::printf("monkey: seed %d: %d taps, %d keys, %d holds, %d error lines\n", seed, m.taps(), m.keys(), m.holds(),
-                  t.errors - errorsBefore);
+      if (slowest > kStallSeconds) ++t.stalled;
+      std::printf("monkey: seed %d: %d taps, %d keys, %d holds, %d error lines, slowest frame %.3f s%s\n", seed, m.taps(), m.keys(),
+                  m.holds(), t.errors - errorsBefore, slowest, slowest > kStallSeconds ? " (a stall)" : "");
       std::fflush(stdout);
       taps += m.taps();
       keys += m.keys();
       holds += m.holds();
       game::autoplay::MonkeyInput::stop();
     }
-    std::printf("monkey: seeds %d to %d, %ld taps, %ld keys, %ld holds, %d error lines\n", firstSeed, firstSeed + seeds - 1, taps,
-                keys, holds, t.errors);
+    std::printf("monkey: seeds %d to %d, %ld taps, %ld keys, %ld holds, %d error lines, %d seeds with a stall\n", firstSeed,
+                firstSeed + seeds - 1, taps, keys, holds, t.errors, t.stalled);
     process.stop();
-    return t.errors == 0 ? 0 : 1;
+    return t.errors == 0 && t.stalled == 0 ? 0 : 1;
   }
 
-  // Every level reachable from the level screen, as for a player who has opened them all.
-  for (const auto& [chapter, level] : levels) {
-    game::GameData::UnlockChapter(chapter);
-    game::GameData::UnlockLevel(chapter, std::max(game::GameData::GetUnlockedLevels(chapter), level));
-  }
   std::printf("soak: %zu levels, %.0f simulated minutes, %s\n", levels.size(), minutes, window ? "in a window" : "headless");
   report.header();
   Campaign campaign(levels, end, t);
