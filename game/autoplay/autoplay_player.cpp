@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fmt/format.h"
-#include "game/autoplay/car_pilot.h"
 #include "game/autoplay/bike_pilot.h"
+#include "game/autoplay/car_pilot.h"
 #include "game/autoplay/companion_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
