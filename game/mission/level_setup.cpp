@@ -1,5 +1,6 @@
 // Level set-up and start: what the controller does from the scene's load until the player
 // confirms the objective and play begins.
+#include "game/campaign/level_difficulty.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/settings/sound_manager.h"
 #include "game/mission/level_manager.h"
@@ -93,6 +94,7 @@ void LevelManager::awake() {
   show(RFPSObject, false);
   HideOrActiveCanvas(false);
   ActivateLevel();
+  applyDifficultyTable();
 
   // The weapon the player chose in the shop, or the rifle with the scope in a sniper level.
   if (playerWeapons) {
@@ -196,6 +198,19 @@ void LevelManager::ActivateLevel() {
   currentLevel = &lvl;
   Objectives = lvl.Objective;
   LevelTime = lvl.LevelTime;
+}
+
+// The chapter's difficulty table (content/difficulty, game/campaign) sets the level's enemies
+// before they are shown, and a time limit puts the level on the timer.
+void LevelManager::applyDifficultyTable() {
+  LevelData* lvl = level();
+  if (!lvl) return;
+  const campaign::LevelDifficulty* row = campaign::applyDifficulty(chapterIndex, Current, *lvl);
+  if (!row || !row->timeLimit) return;
+  LevelTime = static_cast<float>(*row->timeLimit);
+  isTimerEnabled = true;
+  show(CountDownText, true);
+  showTimer();
 }
 
 void LevelManager::SpawnPlayer() {

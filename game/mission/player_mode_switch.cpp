@@ -103,6 +103,9 @@ void LevelManager::ChangePlayer() {
       else UpdateKillCount();
       makeKinematic(PlayerMain.get(), true);
       if (PlayerMain) {
+        // The marksman stays at the post: kinematic here means the walker does not carry the
+        // player off the roof (its start-up sprint, the stick, gravity) either.
+        if (auto* walker = PlayerMain->getComponent<platform::PlayerWalker>()) walker->anchored = lvl->isSniper;
         if (lvl->isSniper) {
           if (lvl->sniperTransform) placeAt(*PlayerMain, *lvl->sniperTransform);
         } else {

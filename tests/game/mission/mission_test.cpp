@@ -2,6 +2,7 @@
 
 #include "mission_fixture.h"
 #include "platform/audio/audio_source.h"
+#include "platform/packages/shooter/player_walker.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/ui/image.h"
@@ -668,5 +669,28 @@ TEST_F(MissionTest, ScopeTogglesHideTheHitMarksAndShowTheScope) {
   EXPECT_TRUE(marks->activeSelf());
 }
 
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+// In a sniper level the player is put at the post and held there (the walker is anchored, so the
+// start-up sprint and gravity cannot carry it off a roof); elsewhere the walker walks.
+TEST_F(MissionTest, TheMarksmanIsHeldAtThePostAndOthersWalk) {
+  for (bool sniper : {true, false}) {
+    SCOPED_TRACE(sniper ? "sniper level" : "plain level");
+    restart();
+    LevelSpec l;
+    l.sniper = sniper;
+    LevelManager& m = play(0, 1, {l});
+    auto* walker = object("body")->addComponent<platform::PlayerWalker>();
+    walker->anchored = !sniper;  // the opposite, to see it set
+    m.ChangePlayer();
+    EXPECT_EQ(walker->anchored, sniper);
+    if (sniper) {
+      EXPECT_EQ(object("body")->transform().position(), platform::vec3(0, 20, 0));
+    }
+  }
+}
 }  // namespace
 }  // namespace game::testing
