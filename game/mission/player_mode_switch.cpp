@@ -124,6 +124,9 @@ void LevelManager::ChangePlayer() {
         followOnMap(map, &cars[0]->transform());
       }
       show(rccControls, true);
+      // The on-foot controls are not the driver's: left up, they lie under the pedals and a
+      // thumb on the throttle fires the gun. The switch back on foot shows them again.
+      show(fpsControls, false);
       show(rccCameraObject, true);
       if (rccCameraObject && !cars.empty() && cars[0])
         if (auto* follow = rccCameraObject->getComponent<platform::car::CarCamera>()) follow->setTarget(&cars[0]->transform());

@@ -608,6 +608,7 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   platform::GameObject* car = m.cars[0].get();
   EXPECT_TRUE(car->activeSelf());
   EXPECT_EQ(car->transform().position(), platform::vec3(10, 0, 5));
+  EXPECT_FALSE(shown("fps_controls")) << "the on-foot buttons would lie under the pedals";
   car->transform().setPosition(platform::vec3(40, 0, -12));
   platform::Transform& spawn = *m.level()->SpawnPoint;
 
@@ -625,6 +626,7 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   realSeconds(1.2);
   EXPECT_FALSE(shown("transition"));
   EXPECT_TRUE(shown("rfps"));
+  EXPECT_TRUE(shown("fps_controls"));
 
   // Leaving the car for the bike: the car's x and z at the bike's height.
   m.playerType = PlayerType::Car;
