@@ -124,9 +124,11 @@ void LevelManager::ChangePlayer() {
         followOnMap(map, &cars[0]->transform());
       }
       show(rccControls, true);
-      // The on-foot controls are not the driver's: left up, they lie under the pedals and a
-      // thumb on the throttle fires the gun. The switch back on foot shows them again.
+      // The on-foot controls and their crosshair and ammunition count are not the driver's: left
+      // up, the buttons lie under the pedals and a thumb on the throttle fires the gun. The switch
+      // back on foot shows them again.
       show(fpsControls, false);
+      show(fpsobj, false);
       show(rccCameraObject, true);
       if (rccCameraObject && !cars.empty() && cars[0])
         if (auto* follow = rccCameraObject->getComponent<platform::car::CarCamera>()) follow->setTarget(&cars[0]->transform());

@@ -109,6 +109,7 @@ LevelManager& MissionTest::play(int chapter, int level, std::vector<LevelSpec> l
         children: [{name: View, id: view}]
   - {name: Friend, id: friend}
   - {name: FpsControls, id: fps_controls}
+  - {name: FpsHud, id: fps_hud}
   - {name: DogControls, id: dog_controls}
   - {name: CarControls, id: car_controls}
   - {name: CarCamera, id: car_camera}
@@ -129,6 +130,7 @@ LevelManager& MissionTest::play(int chapter, int level, std::vector<LevelSpec> l
         fpsCamera: "@view"
         FriendPlayer: "@friend"
         fpsControls: "@fps_controls"
+        fpsobj: "@fps_hud"
         dogControls: "@dog_controls"
         rccControls: "@car_controls"
         rccCameraObject: "@car_camera"
@@ -609,6 +611,7 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   EXPECT_TRUE(car->activeSelf());
   EXPECT_EQ(car->transform().position(), platform::vec3(10, 0, 5));
   EXPECT_FALSE(shown("fps_controls")) << "the on-foot buttons would lie under the pedals";
+  EXPECT_FALSE(shown("fps_hud")) << "nor is the crosshair the driver's";
   car->transform().setPosition(platform::vec3(40, 0, -12));
   platform::Transform& spawn = *m.level()->SpawnPoint;
 
@@ -627,6 +630,7 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   EXPECT_FALSE(shown("transition"));
   EXPECT_TRUE(shown("rfps"));
   EXPECT_TRUE(shown("fps_controls"));
+  EXPECT_TRUE(shown("fps_hud"));
 
   // Leaving the car for the bike: the car's x and z at the bike's height.
   m.playerType = PlayerType::Car;
