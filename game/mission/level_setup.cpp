@@ -171,6 +171,12 @@ void LevelManager::HideOrActiveCanvas(bool hide) {
 void LevelManager::ActivateLevel() {
   for (const auto& l : Levels)
     if (l) l->gameObject().setActive(false);
+  // Every chapter's levels share this scene: the other chapters' levels go too, or their
+  // triggers, bags and bomb sites would stay live beside the chosen one.
+  for (const auto& chapter : chapters)
+    if (chapter)
+      for (const auto& other : chapter->levelArray)
+        if (other) other->setActive(false);
   const int index = Current - 1;
   if (index < 0 || index >= static_cast<int>(Levels.size()) || !Levels[static_cast<std::size_t>(index)]) {
     platform::log::errorf("{}: chapter {} has no level {} ({} levels)", gameObject().path(), chapterIndex, Current,
