@@ -184,8 +184,8 @@ void LevelManager::HideOrActiveCanvas(bool hide) {
 void LevelManager::ActivateLevel() {
   for (const auto& l : Levels)
     if (l) l->gameObject().setActive(false);
-  // Only the level played stays in the city: the other chapters' levels go too, or their bays,
-  // zones and runners would catch a player passing through them.
+  // Every chapter's levels share this scene: the other chapters' levels go too, or their
+  // triggers, bags and bomb sites would stay live beside the chosen one.
   for (const auto& chapter : chapters)
     if (chapter)
       for (const auto& other : chapter->levelArray)

@@ -722,3 +722,17 @@ TEST_F(MissionTest, TheMarksmanIsHeldAtThePostAndOthersWalk) {
 }
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+// The scene holds every chapter's levels; only the chosen one stays, whatever chapter the others
+// belong to.
+TEST_F(MissionTest, OnlyTheChosenLevelOfAnyChapterStaysActive) {
+  LevelManager& m = play(1, 2);
+  for (const char* other : {"c0l1", "c2l1", "c3l1", "c1l3"}) object(other)->setActive(true);
+  m.ActivateLevel();
+  EXPECT_TRUE(shown("c1l2"));
+  for (const char* other : {"c0l1", "c2l1", "c3l1", "c1l3"}) EXPECT_FALSE(shown(other)) << other;
+}
+}  // namespace
+}  // namespace game::testing
