@@ -1,3 +1,11 @@
+include(${CMAKE_CURRENT_LIST_DIR}/precinct_unity.cmake)
+
+# PRECINCT_TESTS_O0 (on in the ci preset): the test programs' own sources compile without
+# optimisation, in about half the time; the libraries under test keep the build's -O1. The
+# sanitizers instrument them all the same. The donor header for tests is built the same way, so
+# the flags it was made with are the ones its users compile with.
+option(PRECINCT_TESTS_O0 "Compile the test programs' own sources at -O0 (the CI build)" OFF)
+
 # Precompiled headers (PRECINCT_PCH, on in the "ci" preset that scripts/test builds): the standard
 # library, fmt, GLM and yaml-cpp are parsed once for every library and once more, with GoogleTest,
 # for every test program, instead of once per translation unit. A precompiled header is only used
@@ -15,6 +23,9 @@ if(PRECINCT_PCH)
   add_library(precinct_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.cpp)
   target_link_libraries(precinct_pch_test PRIVATE fmt::fmt yaml-cpp GTest::gtest)
   target_precompile_headers(precinct_pch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precinct_pch.h <gtest/gtest.h>)
+  if(PRECINCT_TESTS_O0)
+    target_compile_options(precinct_pch_test PRIVATE -O0)
+  endif()
 endif()
 
 # precinct_use_pch(TARGET KIND): TARGET reuses the precompiled header of KIND (library, test).
@@ -31,6 +42,7 @@ function(precinct_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   precinct_use_pch(${name} library)
+  precinct_unity(${name})
 endfunction()
 
 # precinct_test(NAME SOURCES... DEPS ...): one GoogleTest program per folder, registered with CTest.
@@ -43,15 +55,20 @@ function(precinct_test name)
   target_compile_definitions(${name} PRIVATE PRECINCT_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              PRECINCT_CONTENT_DIR="${PRECINCT_SOURCE_CONTENT}")
   precinct_use_pch(${name} test)
+  precinct_unity(${name})
+  if(PRECINCT_TESTS_O0)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # Programs that open a window or a GL context are labelled "display": they need a display
   # (scripts/test gives them Xvfb) and run without leak checking under the sanitizers, since the
-  # GL driver unloads itself before the leak report can name it.
+  # GL driver unloads itself before the leak report can name it (the later of two detect_leaks in
+  # ASAN_OPTIONS wins, so this holds whatever the caller's options are).
   # The properties go as a list without empty entries: an empty LABELS value would drop out of
   # the argument list and make the next property name the label.
   set(properties TIMEOUT 300)
   foreach(dep precinct_render precinct_window)
     if(dep IN_LIST ARG_DEPS AND NOT "LABELS" IN_LIST properties)
-      list(APPEND properties LABELS display)
+      list(APPEND properties LABELS display ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
     endif()
   endforeach()
   if(ARG_SERIAL)

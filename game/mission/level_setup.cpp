@@ -113,6 +113,13 @@ void LevelManager::awake() {
   if (coinsCount)
     if (auto* t = textOf(*coinsCount)) t->setText("0");
   if (openModes && pauseText) pauseText->setText("Be the dirty cop.");
+  // Outside the open modes the bar's buttons come only with the zones that offer them (and the
+  // on-foot one with a switch into a vehicle).
+  if (!openModes) {
+    show(carButton, false);
+    show(bikeButton, false);
+    show(shootingButton, false);
+  }
 
   if (LevelData* lvl = level()) {
     if (!lvl->CutScene) {
@@ -173,6 +180,12 @@ void LevelManager::HideOrActiveCanvas(bool hide) {
 void LevelManager::ActivateLevel() {
   for (const auto& l : Levels)
     if (l) l->gameObject().setActive(false);
+  // Only the level played stays in the city: the other chapters' levels go too, or their bays,
+  // zones and runners would catch a player passing through them.
+  for (const auto& chapter : chapters)
+    if (chapter)
+      for (const auto& other : chapter->levelArray)
+        if (other) other->setActive(false);
   const int index = Current - 1;
   if (index < 0 || index >= static_cast<int>(Levels.size()) || !Levels[static_cast<std::size_t>(index)]) {
     platform::log::errorf("{}: chapter {} has no level {} ({} levels)", gameObject().path(), chapterIndex, Current,

@@ -2,6 +2,7 @@
 
 #include "mission_fixture.h"
 #include "platform/audio/audio_source.h"
+#include "platform/packages/shooter/player_walker.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/ui/image.h"
@@ -610,6 +611,38 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   EXPECT_EQ(spawn.position(), platform::vec3(-7, m.groundHeights.Bike, 3));
 }
 
+// The bar is the open modes' alone; elsewhere a vehicle zone's offer brings it up with just
+// the button offered, which could not be pressed inside a hidden bar.
+TEST_F(MissionTest, AVehicleZoneOutsideTheOpenModesBringsUpTheBarWithItsButton) {
+  LevelManager& m = play(0, 1);
+  EXPECT_FALSE(shown("mode_bar"));
+  m.ButtonsManager(PlayerType::Car, true);
+  EXPECT_TRUE(shown("car_button"));
+  EXPECT_FALSE(shown("bike_button"));
+  EXPECT_FALSE(shown("shoot_button"));
+  m.ButtonsManager(PlayerType::Car, false);
+  EXPECT_FALSE(shown("mode_bar"));
+  m.ButtonsManager(PlayerType::Bike, true);
+  EXPECT_TRUE(shown("bike_button"));
+  EXPECT_FALSE(shown("car_button"));
+
+  restart();
+  LevelManager& open = play(3, 1);
+  EXPECT_TRUE(shown("car_button") && shown("bike_button")) << "the open modes keep every switch at hand";
+  open.ButtonsManager(PlayerType::Car, false);
+  EXPECT_TRUE(shown("mode_bar"));
+  EXPECT_TRUE(shown("bike_button"));
+}
+
+// Every chapter's levels stand in the one city: only the level played may stay.
+TEST_F(MissionTest, OnlyTheLevelPlayedStaysInTheCityOfEveryChapter) {
+  LevelManager& m = play(1, 2);
+  for (const char* other : {"c0l1", "c1l1", "c2l1", "c3l1"}) object(other)->setActive(true);
+  m.ActivateLevel();
+  for (const char* other : {"c0l1", "c1l1", "c2l1", "c3l1", "c3l2", "c1l3"}) EXPECT_FALSE(shown(other)) << other;
+  EXPECT_TRUE(shown("c1l2"));
+}
+
 TEST_F(MissionTest, TheCompanionNeverMovesTheSpawnPoint) {
   LevelManager& m = play(0, 1);
   platform::Transform& spawn = *m.level()->SpawnPoint;
@@ -636,5 +669,28 @@ TEST_F(MissionTest, ScopeTogglesHideTheHitMarksAndShowTheScope) {
   EXPECT_TRUE(marks->activeSelf());
 }
 
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+// In a sniper level the player is put at the post and held there (the walker is anchored, so the
+// start-up sprint and gravity cannot carry it off a roof); elsewhere the walker walks.
+TEST_F(MissionTest, TheMarksmanIsHeldAtThePostAndOthersWalk) {
+  for (bool sniper : {true, false}) {
+    SCOPED_TRACE(sniper ? "sniper level" : "plain level");
+    restart();
+    LevelSpec l;
+    l.sniper = sniper;
+    LevelManager& m = play(0, 1, {l});
+    auto* walker = object("body")->addComponent<platform::PlayerWalker>();
+    walker->anchored = !sniper;  // the opposite, to see it set
+    m.ChangePlayer();
+    EXPECT_EQ(walker->anchored, sniper);
+    if (sniper) {
+      EXPECT_EQ(object("body")->transform().position(), platform::vec3(0, 20, 0));
+    }
+  }
+}
 }  // namespace
 }  // namespace game::testing
