@@ -136,7 +136,8 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
   };
   const Route routes[] = {{0, 1, false, false}, {1, 1, false, false}, {2, 1, true, false}, {3, 1, false, true},
                           {3, 2, false, true},  {4, 1, false, false}, {5, 1, false, false}, {6, 1, false, false},
-                          {2, 2, true, false},  {5, 2, false, false}, {6, 2, false, false}};
+                          {2, 2, true, false},  {5, 2, false, false}, {6, 2, false, false},
+                          {2, 3, true, false},  {5, 3, false, false}, {6, 3, false, false}};
   for (const Route& r : routes) {
     SCOPED_TRACE("chapter " + std::to_string(r.chapter) + ", level " + std::to_string(r.level));
     EXPECT_NE(LevelsHandler::RouteFor(r.chapter, r.level), -1) << "the level screen leads here";
