@@ -40,6 +40,7 @@
 #include "platform/core/object.h"
 #include "platform/core/routine_count.h"
 #include "platform/core/scene_manager.h"
+#include "platform/store/store.h"
 #include "platform/tween/tween_system.h"
 #ifdef PRECINCT_HAS_WINDOW
 #include "platform/window/windowed_loop.h"
@@ -171,6 +172,7 @@ class Campaign {
     // it: the level screen shows a chapter's cards from the newest open one, and with every level
     // of a long chapter open its first cards are out of reach.
     game::GameData::UnlockChapter(chapter);
+    platform::Store::setInt("UNLOCK_STATUS_CHAPTER_" + std::to_string(chapter), 1);  // a chapter that opens on a timer
     game::GameData::UnlockLevel(chapter, level);
     bot_ = &AutoplayPlayer::start(goal(), chapter, level);
     began_ = Engine::current().clock().unscaledTime;

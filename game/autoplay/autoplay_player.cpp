@@ -9,6 +9,7 @@
 #include "game/autoplay/companion_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
+#include "platform/app/app.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
@@ -98,9 +99,10 @@ void AutoplayPlayer::setDoing(std::string what) {
 }
 
 bool AutoplayPlayer::tap(const std::string& method, const std::string& argument) {
-  // An advert on screen (windowed runs leave them to the player) is closed first, with its own
-  // control: it has no method to be found by.
+  // An advert on screen is closed with its own control (it has no method to be found by) in a
+  // windowed run, which leaves adverts to the player; headless, they answer themselves.
   const bool advert = method == kAdvertClose;
+  if (advert && platform::App::headless()) return false;
   std::vector<platform::ui::Button*> buttons;
   if (!advert) {
     buttons = platform::findObjectsOfType<platform::ui::Button>(false);
