@@ -9,7 +9,9 @@
 #include "platform/app/settings.h"
 #include "platform/core/log.h"
 #include "platform/input/control_names.h"
+#include "platform/core/game_object.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/selectable.h"
 
 namespace platform::window {
 namespace {
@@ -119,10 +121,11 @@ void SdlInput::key(const std::string& name, bool down) {
   refreshAxes();
 }
 
-void SdlInput::mouseButton(int button, bool down) {
-  if (down) mouseHeld_.insert(button);
+void SdlInput::mouseButton(int button, bool down, bool bound) {
+  if (down && bound) mouseHeld_.insert(button);
   else mouseHeld_.erase(button);
   Input::setMouseButton(button, down, InputSource::Mouse);
+  if (!bound) return;
   for (const ButtonBinding& b : buttons_) {
     if (std::find(b.mouseButtons.begin(), b.mouseButtons.end(), button) == b.mouseButtons.end()) continue;
     bool held = std::any_of(b.mouseButtons.begin(), b.mouseButtons.end(), [&](int m) { return mouseHeld_.count(m) > 0; });
@@ -220,12 +223,18 @@ bool SdlInput::handle(const SDL_Event& e) {
         Input::setPointerPosition(at);
         // The primary button is the interface's pointer, as a finger is on the phone.
         if (button == 0) {
-          if (down) ui::EventSystem::pointerDown(ui::kPrimaryPointer, at);
-          else if (mousePressing_) ui::EventSystem::pointerUp(ui::kPrimaryPointer, at);
+          if (down) {
+            ui::EventSystem::pointerDown(ui::kPrimaryPointer, at);
+            GameObject* pressed = ui::EventSystem::pressedObject(ui::kPrimaryPointer);
+            clickOnInterface_ = pressed && pressed->getComponent<ui::Selectable>();
+          } else if (mousePressing_) {
+            ui::EventSystem::pointerUp(ui::kPrimaryPointer, at);
+          }
           mousePressing_ = down;
         }
       }
-      mouseButton(button, down);
+      mouseButton(button, down, !(button == 0 && clickOnInterface_));
+      if (button == 0 && !down) clickOnInterface_ = false;
       return true;
     }
     case SDL_MOUSEWHEEL: Input::addScroll(static_cast<float>(e.wheel.y)); return true;

@@ -71,7 +71,8 @@ class SdlInput final : public InputBackend {
 
  private:
   void key(const std::string& name, bool down);
-  void mouseButton(int button, bool down);
+  // `bound`: the press also drives the controls bound to the button.
+  void mouseButton(int button, bool down, bool bound = true);
   void refreshAxes();
   vec2 toScreen(float x, float y) const;  // window coordinates, top-left origin
   void openPad(int deviceIndex);
@@ -94,6 +95,9 @@ class SdlInput final : public InputBackend {
   };
   std::map<std::pair<int64_t, int64_t>, Finger> fingers_;  // by touch device and finger id
   bool mousePressing_ = false;  // the left button holds pointer 0
+  // The left button's press landed on an interface button: the click is the button's, not the
+  // controls bound to the mouse (a click on OK fired the gun).
+  bool clickOnInterface_ = false;
   int width_ = 1280, height_ = 720;
   float pixelScale_ = 1;
   bool locked_ = false;

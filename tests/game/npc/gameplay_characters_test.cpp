@@ -50,6 +50,8 @@ TEST_F(FightYard, AGangGunmanFlashesItsOwnMuzzleAndDropsAPistolThePlayerTakes) {
     lit = attack->muzzleFlash->enabled();
   }
   EXPECT_TRUE(lit) << "the gunman fired at the player and its muzzle lit";
+  // Its bursts carry aim jitter: the first round may miss, a few seconds of them do not.
+  for (int i = 0; i < 60 * 4 && player->hitPoints >= before; ++i) frames(1);
   EXPECT_LT(player->hitPoints, before);
 
   health->ApplyDamage(1000, player->transform().forward(), player->transform().position(), &player->transform(), true, false,

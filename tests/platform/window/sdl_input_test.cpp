@@ -1,8 +1,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/app/settings.h"
 #include "platform/app/app.h"
+#include "platform/app/settings.h"
+#include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/input/module.h"
@@ -10,8 +11,12 @@
 #include "platform/input/on_screen_joystick.h"
 #include "platform/scene_file/scene_loader.h"
 #include "platform/store/store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/module.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/window/sdl_input.h"
 #include "tests/support/engine_test.h"
 
@@ -128,6 +133,39 @@ TEST_F(Devices, MouseButtonsFireAimAndPressTheInterface) {
   EXPECT_FALSE(Input::getButton("Fire"));
   EXPECT_FALSE(ui::EventSystem::pointerHeld());
   EXPECT_TRUE(Input::getButton("Aim"));
+}
+
+// A click on an interface button is the button's: the controls bound to the mouse (Fire) stay
+// up, so confirming a dialog does not also fire the gun. A click anywhere else fires.
+TEST_F(Devices, AClickOnAnInterfaceButtonPressesItAndFiresNothing) {
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<ui::RectTransform>();
+  canvas->addComponent<ui::Canvas>()->uiScaleMode = ui::ScaleMode::ConstantPixelSize;
+  GameObject* ok = GameObject::create("Ok", &canvas->transform());
+  auto* rt = ok->addComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->pivot = {0, 0};
+  rt->sizeDelta = {200, 100};
+  ok->addComponent<ui::Image>();
+  int clicks = 0;
+  ok->addComponent<ui::Button>()->onClick.addListener([&] { ++clicks; });
+  engine->runFrames(1);
+
+  mouse(SDL_BUTTON_LEFT, true, 50, 680);  // on the button (y down from the top)
+  snap();
+  EXPECT_FALSE(Input::getButton("Fire"));
+  mouse(SDL_BUTTON_LEFT, false, 50, 680);
+  snap();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(Input::getButton("Fire"));
+
+  mouse(SDL_BUTTON_LEFT, true, 900, 300);  // on the world
+  snap();
+  EXPECT_TRUE(Input::getButton("Fire"));
+  mouse(SDL_BUTTON_LEFT, false, 900, 300);
+  snap();
+  EXPECT_FALSE(Input::getButton("Fire"));
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(Devices, SettingsRebindAControl) {
