@@ -11,7 +11,7 @@
 # two helpers, or add one of the two files to the list below (it is then compiled on its own).
 # Build a folder the CI way with `cmake --preset debug -DPRECINCT_UNITY=ON` to check it.
 option(PRECINCT_UNITY "Compile the sources of each target in batches (the CI build)" OFF)
-set(PRECINCT_UNITY_BATCH 8 CACHE STRING "how many source files one unity translation unit holds")
+set(PRECINCT_UNITY_BATCH 16 CACHE STRING "how many source files one unity translation unit holds")
 
 # Files compiled on their own in a unity build, as paths from the source root, each with the
 # name it shares with another file of its target.
