@@ -205,11 +205,20 @@ void BM_City50CharactersAnd10Cars(benchmark::State& state) {
   NPCSenses::counters = {};
   double frameSeconds = 0, driverSeconds = 0;
   int64_t frames = 0;
+  // How long each car has stood still, and the longest any stood: traffic that locks up at a
+  // junction shows here long before it shows in the frame time.
+  std::vector<int> standing(city.drivers.size(), 0);
+  int longestStand = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     city.engine->frame(1.0 / 60.0);
     frameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
     ++frames;
+    for (std::size_t k = 0; k < city.drivers.size(); ++k) {
+      bool still = std::abs(city.drivers[k]->getComponent<car::CarController>()->speed()) < 2;
+      standing[k] = still ? standing[k] + 1 : 0;
+      longestStand = std::max(longestStand, standing[k]);
+    }
   }
   NPCSenses::countCasts = false;
   // The drivers' decisions alone, on the same world afterwards (the cars left as they are).
@@ -250,8 +259,11 @@ void BM_City50CharactersAnd10Cars(benchmark::State& state) {
   state.counters["seeing"] = seeing;
   state.counters["car_lanes"] = lanes;
   state.counters["cars_moving"] = moving;
+  state.counters["longest_stop_s"] = longestStand / 60.0;
 }
 BENCHMARK(BM_City50CharactersAnd10Cars)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+// Five minutes of the same, for the traffic's health (longest_stop_s, cars_moving) over a long run.
+BENCHMARK(BM_City50CharactersAnd10Cars)->Name("BM_City5Minutes")->Unit(benchmark::kMicrosecond)->Iterations(18000);
 
 }  // namespace
 

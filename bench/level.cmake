@@ -1,3 +1,10 @@
 if(TARGET precinct_modules)
   precinct_bench(level_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/level_bench.cpp DEPS precinct_modules precinct_scene_file)
 endif()
+if(TARGET precinct_window AND TARGET precinct_modules)
+  precinct_bench(window_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/window_bench.cpp
+    DEPS precinct_modules precinct_window precinct_scene_file)
+  if(TARGET precinct_textures)
+    add_dependencies(window_bench precinct_textures)
+  endif()
+endif()

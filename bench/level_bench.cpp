@@ -3,15 +3,19 @@
 // the roads, 2 helicopters flown round the streets and a blast every 5 s among the fighters,
 // for 60 s of game time at 60 frames a second. The player stands idle.
 //
-// Printed: the scene's load; the frame time (median, p99, worst) against the targets (median
-// ≤ 1 ms, p99 ≤ 3 ms); heap allocations a frame in the timed run (this program's own operator
-// new counts them); peak RSS (target ≤ 200 MB); then a further 10 s with the engine's frame
+// 2 s (--warmup-seconds) to get going, then timed. Printed: the scene's load; the frame time
+// (median, p99, worst) against the targets (median ≤ 1 ms, p99 ≤ 3 ms); heap allocations a
+// frame in the timed run (this program's own operator new counts them); peak RSS (target ≤ 200 MB); then a further 10 s with the engine's frame
 // profile on, split by subsystem (physics with the cars, navigation, NPC brains, the other game
 // components, animation, tweens and interface, audio bookkeeping) and the heaviest types.
 //
-//   build/release/bench/level_bench [--seconds=60] [--profile-seconds=10]
+//   build/release/bench/level_bench [--seconds=60] [--profile-seconds=10] [--data-dir=DIR]
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//       build/release/bench/level_bench --data-dir=DIR --warmup-seconds=20 --seconds=3 --profile-seconds=0
+//       instructions a frame (callgrind counts the timed frames alone; DIR keeps the navmesh)
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <valgrind/callgrind.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -92,6 +96,7 @@ namespace {
 
 double ms(Wall::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+
 std::string demangle(const char* name) {
   int status = 0;
   char* s = abi::__cxa_demangle(name, nullptr, nullptr, &status);
@@ -170,16 +175,19 @@ struct Level {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 60, profileSeconds = 10;
+  double seconds = 60, profileSeconds = 10, warmupSeconds = 2;
   bool traceAllocations = false;
+  std::string keptDataDir;  // kept between runs: its navmesh cache spares the next runs the bake
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--seconds=", 0) == 0) seconds = std::atof(a.c_str() + 10);
+    else if (a.rfind("--warmup-seconds=", 0) == 0) warmupSeconds = std::atof(a.c_str() + 17);
     else if (a.rfind("--profile-seconds=", 0) == 0) profileSeconds = std::atof(a.c_str() + 18);
     else if (a == "--trace-allocations") traceAllocations = true;
+    else if (a.rfind("--data-dir=", 0) == 0) keptDataDir = a.substr(11);
     else if (a.rfind("--benchmark", 0) == 0) continue;  // ./scripts/bench passes Google Benchmark's flags to all
     else {
-      std::fprintf(stderr, "usage: level_bench [--seconds=S] [--profile-seconds=S] [--trace-allocations]\n");
+      std::fprintf(stderr, "usage: level_bench [--seconds=S] [--profile-seconds=S] [--warmup-seconds=S] [--trace-allocations] [--data-dir=DIR]\n");
       return 2;
     }
   }
@@ -190,7 +198,7 @@ int main(int argc, char** argv) {
   precinct::registerModules();
   ProcessOptions po;
   po.contentDir = PRECINCT_CONTENT_DIR;
-  po.dataDir = (dir / "data").string();
+  po.dataDir = keptDataDir.empty() ? (dir / "data").string() : keptDataDir;
   po.settingsFile = (dir / "settings.yaml").string();
   auto process = std::make_unique<GameProcess>(po);
   process->start();
@@ -203,13 +211,14 @@ int main(int argc, char** argv) {
   }
   engine.frame(1.0 / 60.0);
   double loadMs = ms(Wall::now() - t0);
-  std::printf("level_bench: %s, %zu objects, loaded (first load, navmesh baked) in %.0f ms\n", "bench_level.yaml",
+  std::printf("level_bench: %s, %zu objects, loaded in %.0f ms (the navmesh baked unless --data-dir kept it)\n", "bench_level.yaml",
               engine.objectCount(), loadMs);
 
   Level level;
   level.open();
   int frame = 0;
-  for (; frame < 120; ++frame) {  // under way
+  const int warmupFrames = static_cast<int>(warmupSeconds * 60);
+  for (; frame < warmupFrames; ++frame) {  // under way
     level.drive(frame);
     engine.frame(1.0 / 60.0);
   }
@@ -219,6 +228,10 @@ int main(int argc, char** argv) {
   frameMs.reserve(static_cast<std::size_t>(timed));
   std::vector<long long> allocs;
   allocs.reserve(static_cast<std::size_t>(timed));
+  // Under callgrind (--collect-atstart=no) only the timed frames are counted: instructions a
+  // frame, the figure to decide by on a busy machine.
+  CALLGRIND_START_INSTRUMENTATION;
+  CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < timed; ++i, ++frame) {
     level.drive(frame);
     long long a0 = gAllocations.load(std::memory_order_relaxed);
@@ -227,6 +240,7 @@ int main(int argc, char** argv) {
     frameMs.push_back(ms(Wall::now() - f0));
     allocs.push_back(gAllocations.load(std::memory_order_relaxed) - a0);
   }
+  CALLGRIND_TOGGLE_COLLECT;
   double median = percentile(frameMs, 0.5), p99 = percentile(frameMs, 0.99), worst = percentile(frameMs, 1.0);
   double total = 0;
   for (double m : frameMs) total += m;

@@ -5,8 +5,10 @@
 // The target: the gameplay scene playable within a second.
 //
 // Headless: the first frame's drawing (the static batches' upload) is the renderer's and is
-// measured by render_bench. The navmesh comes from the data directory's cache, as on every load
-// after the first; the first load's bake is reported as `cold_ms` once.
+// measured by render_bench. The navmesh is read from the content's baked-ahead file when that
+// is current, else from the data directory's cache, as on every load after the first; the first
+// load into a fresh data directory is reported as `cold_ms` once (it bakes only when the
+// content's navmesh folder is stale: build the navmesh target).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>

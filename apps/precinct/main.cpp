@@ -10,6 +10,7 @@
 
 #include "apps/precinct/modules.h"
 #include "game/autoplay/autoplay_player.h"
+#include "platform/app/app.h"
 #include "platform/app/replay.h"
 #include "platform/app/command_line.h"
 #include "platform/app/game_process.h"
@@ -192,17 +193,25 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Every run is recorded: to --record's file, or else to replays/session.replay in the data
+  // directory (the last run's, replaced at each start), which the pause panel saves levels from.
   std::unique_ptr<ReplayRecorder> recorder;
-  if (!cl.recordFile.empty()) {
+  {
     // The run's wall clock from here on follows the game's own real clock from a whole second,
     // which the replay sets up the same way, so clock-driven screens repeat exactly.
     WallClock::set(std::chrono::floor<std::chrono::seconds>(WallClock::now()));
+    const bool asked = !cl.recordFile.empty();
+    const std::string file =
+        asked ? cl.recordFile : (std::filesystem::path(App::dataDir()) / "replays" / "session.replay").string();
     try {
-      recorder = std::make_unique<ReplayRecorder>(cl.recordFile, currentReplayHeader(PRECINCT_VERSION, scene, cl.sceneFile));
+      recorder = std::make_unique<ReplayRecorder>(file, currentReplayHeader(PRECINCT_VERSION, scene, cl.sceneFile));
     } catch (const ReplayError& e) {
-      std::cerr << "precinct: " << e.what() << "\n";
-      process.stop();
-      return 2;
+      if (asked) {
+        std::cerr << "precinct: " << e.what() << "\n";
+        process.stop();
+        return 2;
+      }
+      log::warnf("{}; this run is not recorded and its levels cannot be saved as replays", e.what());
     }
   }
   auto finish = [&](int rc) {

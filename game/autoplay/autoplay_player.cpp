@@ -1,10 +1,15 @@
 #include "game/autoplay/autoplay_player.h"
 
 #include <memory>
+#include <vector>
 
 #include "fmt/format.h"
+#include "game/autoplay/bike_pilot.h"
+#include "game/autoplay/car_pilot.h"
+#include "game/autoplay/companion_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
+#include "platform/app/app.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
@@ -27,6 +32,8 @@ constexpr double kTapInterval = 0.6;
 constexpr double kLoseWait = 20;
 // The bot's finger; real fingers and the mouse keep pointer 0.
 constexpr platform::ui::PointerId kBotPointer = 7;
+// What tap() is given for an advert's close control.
+const std::string kAdvertClose = "close the advert";
 
 std::unique_ptr<AutoplayPlayer>& bot() {
   static std::unique_ptr<AutoplayPlayer> b;
@@ -92,8 +99,18 @@ void AutoplayPlayer::setDoing(std::string what) {
 }
 
 bool AutoplayPlayer::tap(const std::string& method, const std::string& argument) {
-  for (platform::ui::Button* b : platform::findObjectsOfType<platform::ui::Button>(false)) {
-    if (!b->isInteractable() || !boundTo(*b, method, argument)) continue;
+  // An advert on screen is closed with its own control (it has no method to be found by) in a
+  // windowed run, which leaves adverts to the player; headless, they answer themselves.
+  const bool advert = method == kAdvertClose;
+  if (advert && platform::App::headless()) return false;
+  std::vector<platform::ui::Button*> buttons;
+  if (!advert) {
+    buttons = platform::findObjectsOfType<platform::ui::Button>(false);
+  } else if (platform::GameObject* close = platform::GameObject::find("/AdsOverlay/Interstitial/Close")) {
+    if (auto* b = close->getComponent<platform::ui::Button>()) buttons.push_back(b);
+  }
+  for (platform::ui::Button* b : buttons) {
+    if (!b->isInteractable() || (!advert && !boundTo(*b, method, argument))) continue;
     auto* rect = b->getComponent<platform::ui::RectTransform>();
     if (!rect) continue;
     const platform::vec2 at = rect->screenRect().centre();
@@ -177,11 +194,18 @@ void AutoplayPlayer::inLevel() {
       if (platform::Time::unscaledTime() >= nextTapAt_ && (tap("LevelFail") || tap("PauseGame"))) return;
     }
   }
+  // The HUD's objective buttons (defuse the bomb, catch the prisoner) show when the rig is
+  // where the objective wants it: tapped as soon as they can be reached.
+  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner")))
+    return;
   const int mode = static_cast<int>(level->playerType);
   if (!pilot_ || pilotFor_ != mode) {
     pilotFor_ = mode;
     pilot_.reset();
     if (level->playerType == PlayerType::RFPS) pilot_ = std::make_unique<OnFootPilot>(goal_);
+    if (level->playerType == PlayerType::Car) pilot_ = std::make_unique<CarPilot>(goal_);
+    if (level->playerType == PlayerType::Bike) pilot_ = std::make_unique<BikePilot>(goal_);
+    if (level->playerType == PlayerType::Dog) pilot_ = std::make_unique<CompanionPilot>(goal_);
   }
   if (!pilot_) {
     // A rig the bot cannot drive yet: it gets out and goes on foot where the level allows.
@@ -205,10 +229,12 @@ void AutoplayPlayer::poll() {
     return;
   }
   if (scene == kGameplay) {
+    if (platform::Time::unscaledTime() >= nextTapAt_ && tap(kAdvertClose)) return;
     inLevel();
     return;
   }
   if (platform::Time::unscaledTime() < nextTapAt_) return;
+  if (tap(kAdvertClose)) return;
   frontEnd(scene);
 }
 

@@ -4,6 +4,9 @@
 
 #include "fmt/format.h"
 #include "game/mission/level_manager.h"
+#include "game/objectives/bomb_diffuse.h"
+#include "game/objectives/item_picked.h"
+#include "game/objectives/prisoner_catch_script.h"
 #include "game/state/level_data.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -27,7 +30,8 @@ using platform::vec3;
 constexpr int kPlayerLayers = (1 << 11) | (1 << 20);
 constexpr float kEngageDistance = 30;  // close enough to stop and shoot (aimed beyond kAimDistance)
 constexpr float kLoseDistance = 8;     // how close it walks up to the enemies when losing
-constexpr float kAimDistance = 22;    // beyond this it aims down the sights
+constexpr float kAimDistance = 8;     // beyond this it aims down the sights
+constexpr float kBodyHalfWidth = 0.3f;  // metres either side of the aim point that still hit
 
 float wrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -58,6 +62,16 @@ void turn(float yawError, float pitchError) {
                  InputSource::Code);
 }
 }  // namespace
+
+// Where the level's on-foot objective wants the player next: the bag still to be found, then the
+// bomb site, or the prisoner to catch. Null when the level has none left.
+const platform::Transform* OnFootPilot::objectiveGoal() const {
+  auto live = [](const platform::Behaviour* b) { return b && b->isActiveAndEnabled(); };
+  if (ItemPicked* bag = ItemPicked::instance.get(); live(bag) && !bag->isItemFound) return &bag->transform();
+  if (BombDiffuse* bomb = BombDiffuse::instance.get(); live(bomb)) return &bomb->transform();
+  if (PrisonerCatchScript* prisoner = PrisonerCatchScript::instance.get(); live(prisoner)) return &prisoner->transform();
+  return nullptr;
+}
 
 platform::NPCBrain* OnFootPilot::pickTarget(LevelManager& level, const vec3& eye, bool& visible) const {
   visible = false;
@@ -128,12 +142,25 @@ std::string OnFootPilot::drive(LevelManager& level) {
 
   bool visible = false;
   platform::NPCBrain* target = pickTarget(level, eye, visible);
+  const vec3 aim = target ? target->transform().position() + vec3(0, target->eyeHeight * 0.8f, 0) : eye;
+  const float distance = target ? glm::length(aim - eye) : 1e9f;
+  // No enemy in reach of a shot: the objective comes first (the bag, the bomb, the prisoner;
+  // the HUD's button for it is the autoplay player's to tap once it shows).
+  if (goal_ == Goal::Win && (!visible || distance > kEngageDistance))
+    if (const platform::Transform* goal = objectiveGoal()) {
+      triggerDown_ = false;
+      if (now - lastHeadway_ > 1.5) {
+        sidestepUntil_ = now + 0.6;
+        lastHeadway_ = now;
+      }
+      walkTowards(feet, goal->position(), walker->yaw(), true);
+      return fmt::format("walk to the objective {} ({:.0f} m)", goal->gameObject().name(),
+                         glm::length(goal->position() - feet));
+    }
   if (!target) {
     triggerDown_ = false;
     return "no enemy left to find";
   }
-  const vec3 aim = target->transform().position() + vec3(0, target->eyeHeight * 0.8f, 0);
-  const float distance = glm::length(aim - eye);
   const float yawError = wrapDegrees(yawTowards(eye, aim) - walker->yaw());
   const float pitchError = pitchTowards(eye, aim) - walker->pitch();
   const std::string who = target->gameObject().name();
@@ -157,8 +184,9 @@ std::string OnFootPilot::drive(LevelManager& level) {
   // A marksman's post is held: from there every enemy in sight is in range.
   const bool atPost = level.level() && level.level()->isSniper;
   if (atPost && !visible) {
-    // Nobody in sight from the post: look round for them rather than walk off the roof.
-    turn(wrapDegrees(yawTowards(eye, aim) - walker->yaw()) * 0.2f, -walker->pitch() * 0.2f);
+    // Nobody in sight from the post: watch where the nearest one is expected to come out, rather
+    // than walk off the roof.
+    turn(yawError * 0.2f, pitchError * 0.2f);
     triggerDown_ = false;
     return fmt::format("scan from the post for {} ({:.0f} m)", who, distance);
   }
@@ -174,9 +202,23 @@ std::string OnFootPilot::drive(LevelManager& level) {
   }
 
   turn(yawError, pitchError);
-  // Far shots go through the sights (the scope of the rifle in a sniper level).
+  // Anything but a close shot goes through the sights (the scope of the rifle in a sniper level).
   if (distance > kAimDistance || (weapon && weapon->stats.scope)) Input::setButton("Zoom", true, InputSource::Code);
-  const bool onTarget = std::abs(yawError) < kFireTolerance && std::abs(pitchError) < kFireTolerance;
+  // The sight on the body, and the gun settled: a shot only when its cone, opened by the last
+  // shots' bloom and kick, still fits the body at this distance. Shots sprayed wider run the
+  // magazine dry with most of them missing.
+  const float tolerance = std::min(kFireTolerance, glm::degrees(std::atan2(kBodyHalfWidth, distance)) + 0.3f);
+  const bool settled = !weapons || (std::tan(glm::radians(weapons->spread())) * distance < kBodyHalfWidth * 1.6f &&
+                                    weapons->recoilKick() < tolerance);
+  const bool onTarget = std::abs(yawError) < tolerance && std::abs(pitchError) < tolerance && (settled || distance < 6);
+  // A gun whose cone never closes enough at this distance (a shotgun across a yard): step in.
+  if (settled || distance < 6) unsettledSince_ = -1;
+  else if (unsettledSince_ < 0) unsettledSince_ = now;
+  if (unsettledSince_ >= 0 && now - unsettledSince_ > 2 && !atPost) {
+    walkTowards(feet, target->transform().position(), walker->yaw(), false);
+    triggerDown_ = false;
+    return fmt::format("step in on {} ({:.0f} m): the gun's spread is too wide from here", who, distance);
+  }
   if (onTarget) {
     // Automatic weapons fire while held; the others need a fresh press for every shot.
     const bool automatic = weapon && weapon->stats.automatic;

@@ -2,7 +2,8 @@
 // Plays on foot: finds the nearest enemy it can see (or walks the navmesh towards the nearest
 // one it cannot), turns the view onto it at a human rate, fires when the sight is on the enemy
 // and nothing else is in the way, reloads when the magazine is empty. Asked to lose, it walks
-// into the open towards the enemies and never fires.
+// into the open towards the enemies and never fires. With no enemy in reach it walks to the level's
+// on-foot objective (the bag, the bomb site, the prisoner).
 #include <string>
 
 #include "game/autoplay/pilot.h"
@@ -12,6 +13,7 @@
 namespace platform {
 class GameObject;
 class NPCBrain;
+class Transform;
 }  // namespace platform
 
 namespace game::autoplay {
@@ -27,6 +29,7 @@ class OnFootPilot final : public Pilot {
   static constexpr float kFireTolerance = 2.0f;
 
  private:
+  const platform::Transform* objectiveGoal() const;
   platform::NPCBrain* pickTarget(LevelManager& level, const platform::vec3& eye, bool& visible) const;
   bool clearShot(const platform::vec3& eye, const platform::vec3& aim, const platform::GameObject& target) const;
   void walkTowards(const platform::vec3& feet, const platform::vec3& goal, float yaw, bool faceIt);
@@ -36,6 +39,7 @@ class OnFootPilot final : public Pilot {
   platform::vec3 lastPlace_{0};
   double lastHeadway_ = 0;
   double sidestepUntil_ = 0;
+  double unsettledSince_ = -1;  // since when the sight has been on but the gun too unsteady to fire
 };
 
 }  // namespace game::autoplay

@@ -20,10 +20,16 @@ namespace game {
 
 platform::Ref<LevelManager> LevelManager::instance;
 
-LevelManager::LevelManager() = default;
-LevelManager::~LevelManager() = default;
+namespace {
+// The LevelManagers alive. With none there is nothing to find, and Instance() skips the search
+// through every object: the fight asks on every hit, in vain in a scene without a level.
+int alive = 0;
+}  // namespace
 
-LevelManager* LevelManager::Instance() { return platform::instances::findOnFirstAccess(instance); }
+LevelManager::LevelManager() { ++alive; }
+LevelManager::~LevelManager() { --alive; }
+
+LevelManager* LevelManager::Instance() { return alive == 0 ? nullptr : platform::instances::findOnFirstAccess(instance); }
 
 LevelData* LevelManager::level() const { return currentLevel.get(); }
 

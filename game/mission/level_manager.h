@@ -161,6 +161,7 @@ class LevelManager : public platform::Behaviour {
   void onDestroy() override;
   void HideOrActiveCanvas(bool hide);
   void ActivateLevel();
+  void applyDifficultyTable();
   void SpawnPlayer();
   void InitializeObjective();
   void CutSceneOn();

@@ -1,5 +1,6 @@
 // Level set-up and start: what the controller does from the scene's load until the player
 // confirms the objective and play begins.
+#include "game/campaign/level_difficulty.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/settings/sound_manager.h"
 #include "game/mission/level_manager.h"
@@ -93,6 +94,7 @@ void LevelManager::awake() {
   show(RFPSObject, false);
   HideOrActiveCanvas(false);
   ActivateLevel();
+  applyDifficultyTable();
 
   // The weapon the player chose in the shop, or the rifle with the scope in a sniper level.
   if (playerWeapons) {
@@ -111,6 +113,13 @@ void LevelManager::awake() {
   if (coinsCount)
     if (auto* t = textOf(*coinsCount)) t->setText("0");
   if (openModes && pauseText) pauseText->setText("Be the dirty cop.");
+  // Outside the open modes the bar's buttons come only with the zones that offer them (and the
+  // on-foot one with a switch into a vehicle).
+  if (!openModes) {
+    show(carButton, false);
+    show(bikeButton, false);
+    show(shootingButton, false);
+  }
 
   if (LevelData* lvl = level()) {
     if (!lvl->CutScene) {
@@ -136,6 +145,10 @@ void LevelManager::start() {
   } else {
     CustomAnalytics::logDesignEvent("User_Started_" + std::to_string(chapterIndex + 1) + "_" + std::to_string(Current));
   }
+  // A sent event sets normal time. While the objective is still being read the world keeps its
+  // crawl: at full speed the enemies would shoot at a player who cannot move yet.
+  if (const auto& dialog = Game_Elements.objectiveDialog; dialog && dialog->activeInHierarchy())
+    platform::Time::setTimeScale(kReadingTimeScale);
   if (isTimerEnabled) invokeRepeating("GameTimer", 0, 1);
   LevelData* lvl = level();
   const bool companionOrders = lvl && lvl->isUnlimitedKills && lvl->isCivilians;
@@ -171,6 +184,12 @@ void LevelManager::HideOrActiveCanvas(bool hide) {
 void LevelManager::ActivateLevel() {
   for (const auto& l : Levels)
     if (l) l->gameObject().setActive(false);
+  // Every chapter's levels share this scene: the other chapters' levels go too, or their
+  // triggers, bags and bomb sites would stay live beside the chosen one.
+  for (const auto& chapter : chapters)
+    if (chapter)
+      for (const auto& other : chapter->levelArray)
+        if (other) other->setActive(false);
   const int index = Current - 1;
   if (index < 0 || index >= static_cast<int>(Levels.size()) || !Levels[static_cast<std::size_t>(index)]) {
     platform::log::errorf("{}: chapter {} has no level {} ({} levels)", gameObject().path(), chapterIndex, Current,
@@ -183,6 +202,19 @@ void LevelManager::ActivateLevel() {
   currentLevel = &lvl;
   Objectives = lvl.Objective;
   LevelTime = lvl.LevelTime;
+}
+
+// The chapter's difficulty table (content/difficulty, game/campaign) sets the level's enemies
+// before they are shown, and a time limit puts the level on the timer.
+void LevelManager::applyDifficultyTable() {
+  LevelData* lvl = level();
+  if (!lvl) return;
+  const campaign::LevelDifficulty* row = campaign::applyDifficulty(chapterIndex, Current, *lvl);
+  if (!row || !row->timeLimit) return;
+  LevelTime = static_cast<float>(*row->timeLimit);
+  isTimerEnabled = true;
+  show(CountDownText, true);
+  showTimer();
 }
 
 void LevelManager::SpawnPlayer() {

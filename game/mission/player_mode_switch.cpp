@@ -103,6 +103,9 @@ void LevelManager::ChangePlayer() {
       else UpdateKillCount();
       makeKinematic(PlayerMain.get(), true);
       if (PlayerMain) {
+        // The marksman stays at the post: kinematic here means the walker does not carry the
+        // player off the roof (its start-up sprint, the stick, gravity) either.
+        if (auto* walker = PlayerMain->getComponent<platform::PlayerWalker>()) walker->anchored = lvl->isSniper;
         if (lvl->isSniper) {
           if (lvl->sniperTransform) placeAt(*PlayerMain, *lvl->sniperTransform);
         } else {
@@ -121,6 +124,11 @@ void LevelManager::ChangePlayer() {
         followOnMap(map, &cars[0]->transform());
       }
       show(rccControls, true);
+      // The on-foot controls and their crosshair and ammunition count are not the driver's: left
+      // up, the buttons lie under the pedals and a thumb on the throttle fires the gun. The switch
+      // back on foot shows them again.
+      show(fpsControls, false);
+      show(fpsobj, false);
       show(rccCameraObject, true);
       if (rccCameraObject && !cars.empty() && cars[0])
         if (auto* follow = rccCameraObject->getComponent<platform::car::CarCamera>()) follow->setTarget(&cars[0]->transform());
@@ -253,6 +261,15 @@ platform::Routine LevelManager::DelayedEnabler() {
 void LevelManager::ButtonsManager(PlayerType desiredPlayerType, bool value) {
   if (desiredPlayerType == PlayerType::Car) show(carButton, value);
   else if (desiredPlayerType == PlayerType::Bike) show(bikeButton, value);
+  else return;
+  // Outside the open modes the bar that holds these buttons is hidden from the start; a zone's
+  // offer brings it up, or its button could never be pressed. It stays while it holds one.
+  if (chapterIndex == kOpenModesChapter || !shootingButton) return;
+  platform::GameObject* bar = shootingButton->parentObject();
+  if (!bar) return;
+  bool holdsOne = false;
+  for (platform::Transform* child : bar->transform().children()) holdsOne = holdsOne || child->gameObject().activeSelf();
+  bar->setActive(holdsOne);
 }
 
 std::string LevelManager::barkClipName() const {

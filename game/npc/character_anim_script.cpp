@@ -1,5 +1,7 @@
 #include "game/npc/character_anim_script.h"
 
+#include <glm/geometric.hpp>
+
 #include "game/npc/level_link.h"
 #include "game/state/game_manager.h"
 #include "platform/anim/animation.h"
@@ -7,6 +9,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/packages/npc/npc_brain.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/packages/waypoint/waypoint_mover.h"
 #include "platform/physics/collider.h"
@@ -28,6 +32,28 @@ bool playClip(GameObject& o, const char* clip) {
 void CharacterAnimScript::onEnable() {
   SplineMove = getComponent<WaypointMover>();
   if (!deathSound) deathSound = getComponent<AudioSource>();  // the civilian's own voice, unless the scene names one
+  brain_ = getComponent<NPCBrain>();
+  legs_ = getComponent<NavMeshAgent>();
+  clip_.clear();
+}
+
+void CharacterAnimScript::update() {
+  if (!brain_ || deathOnce || !brain_->enabled()) return;
+  // Below a slow stroll it stands; the brain's flight is a run, and its wait at the end a cower.
+  const float speed = legs_ ? glm::length(legs_->velocity()) : 0.0f;
+  const bool fleeing = brain_->state == NPCState::Flee;
+  const char* want = fleeing ? (speed > 0.3f ? "flee" : "cower") : (speed > 0.3f ? "Walk" : "Idle01");
+  if (clip_ == want) return;
+  auto* animation = getComponent<Animation>();
+  if (!animation || !animation->hasClip(want)) return;
+  animation->crossFade(want, 0.2f);
+  clip_ = want;
+}
+
+void CharacterAnimScript::setWalking(bool on) {
+  if (brain_) brain_->setEnabled(on);
+  if (legs_) legs_->setStopped(!on);
+  clip_.clear();
 }
 
 void CharacterAnimScript::onTriggerEnter(Collider& other) {
@@ -48,6 +74,7 @@ void CharacterAnimScript::PlayDeathSequence() {
   deathOnce = true;
   LevelLink* level = LevelLink::current();
   if (level) level->civilainCasualityCount() += 1;
+  setWalking(false);
   playClip(gameObject(), "death");
   if (deathSound) deathSound->play();
   startRoutine(DestroyChar());
@@ -77,6 +104,7 @@ Routine CharacterAnimScript::DestroyChar() {
     if (r) r->setEnabled(true);
   once = false;
   deathOnce = false;
+  setWalking(true);
   playClip(gameObject(), "Walk");
 }
 

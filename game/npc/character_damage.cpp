@@ -63,6 +63,7 @@ void CharacterDamage::onEnable() {
   RemoveBodyComponent = getComponent<RemoveBody>();
   if (removeBody && RemoveBodyComponent) RemoveBodyComponent->setEnabled(false);
   if (!AIComponent) AIComponent = getComponent<NPCBrain>();
+  if (!gunObj) gunObj = transform().find("Gun");
   initialHitPoints = hitPoints;
   collectBodies();
 }

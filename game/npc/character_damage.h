@@ -11,7 +11,8 @@
 //   - type: CharacterDamage
 //     hitPoints: 100
 //     gunItem: "template:weapon_pickup_rifle"   # dropped at a ragdoll death
-//     gunObj: "@gun"                             # the gun in the hand
+//     gunObj: "@gun"                             # the gun in the hand (default: the child named Gun,
+//                                                # so that a template placed many times has its own)
 //     deadReplacement: "template:dead_gangster" # the dead body of a death without ragdoll
 //     dieSound: "clip:death_male"
 //     removeBody: true

@@ -35,6 +35,8 @@ void NPCAttack::onEnable() {
   MaleScreamsound = GameObject::findWithTag("MaleScream");
   FemaleScreamsound = GameObject::findWithTag("FemaleScream");
   myTransform = &transform();
+  if (!muzzleFlash)
+    if (Transform* flash = transform().find("MuzzleFlash")) muzzleFlash = flash->gameObject().getComponent<MeshRenderer>();
   if (muzzleFlash) muzzleFlashTransform = &muzzleFlash->transform();
   AIComponent = getComponent<NPCBrain>();
   // The gun's look comes from the weapon-effects on the player's weapon object, as the player's

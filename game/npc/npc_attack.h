@@ -13,7 +13,8 @@
 //     inaccuracy: 0.5         # largest aim offset on each axis, metres
 //     fireRate: 0.097         # least seconds between two shots
 //     damage: 10              # a hit deals damage to 2 × damage
-//     muzzleFlash: "@flash:MeshRenderer"
+//     muzzleFlash: "@flash:MeshRenderer"   # default: the child named MuzzleFlash, so that a
+//                                           # template placed many times carries its own
 //     firesnd: "clip:gun_rifle"
 #include <vector>
 

@@ -51,6 +51,9 @@ void BombDiffuse::ShowLevelCompleteDialog() {
   showLevelElement(E::CountDownText, false);
   ObjectiveLink* link = ObjectiveLink::current();
   if (!link) return;
+  // The clock ran out during the defuse: the level is already lost, and the late report must
+  // neither count the objective nor raise the win banner over the failed level.
+  if (GameManager::Instance().GameStatus == "Loose") return;
   if (isDogLevel(GameManager::Instance().CurrentLevel - 1)) link->Objectives() -= 1;
   else link->MakeMeAShooter();
   link->OnLevelCheck(false);

@@ -65,7 +65,9 @@ void CheckDistance::ChaseComplete() {
   startRoutine(Out());
   ObjectiveLink* link = ObjectiveLink::current();
   if (!link || link->isRFPS()) return;
-  link->bikeExit();
+  // Off the bike and on foot where it stopped: the bike's get-off alone would leave the player
+  // with no rig at all, facing the gangsters with nothing but the call-bike button.
+  link->MakeMeAShooter();
   showLevelElement(ObjectiveLink::Element::bikeExitButton, false);
   showLevelElement(ObjectiveLink::Element::bikeSpawnButton, true);
   link->crosshire(true);

@@ -5,11 +5,13 @@
 #include "game/player/arrow_look_script.h"
 #include "game/player/camera_manager.h"
 #include "game/player/camerarotate.h"
+#include "game/player/dropped_weapon_taker.h"
 #include "game/player/change_cross_hair.h"
 #include "game/player/explosive_barrel.h"
 #include "game/player/firing_range.h"
 #include "game/player/generic_shooter.h"
 #include "game/player/grenade.h"
+#include "game/player/grenade_thrower.h"
 #include "game/player/grenadepickup.h"
 #include "game/player/gunsway.h"
 #include "game/player/input_control.h"
@@ -85,6 +87,8 @@ void registerModule() {
   registerType<CameraState>("CameraState");
   registerType<CameraManager>("CameraManager");
   registerType<PlayerShotNoise>("PlayerShotNoise");
+  registerType<GrenadeThrower>("GrenadeThrower");
+  registerType<DroppedWeaponTaker>("DroppedWeaponTaker");
   // The holster toggle: bound to H and the gamepad's Y in the binding table.
   platform::ControlNames::declare(platform::ControlKind::Button, "Inventory");
 }

@@ -2,6 +2,7 @@
 
 #include "game/services/admob_mediation_manager.h"
 #include "game/services/custom_analytics.h"
+#include "game/services/level_replay.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
 #include "platform/services/analytics/analytics_service.h"
@@ -33,6 +34,7 @@ void registerModule() {
   done = true;
   platform::services::registerModule();
   platform::registerType<AdmobMediationManager>("AdmobMediationManager");
+  platform::registerType<LevelReplay>("LevelReplay");
   static AnalyticsModule analytics;
   platform::App::addModule(&analytics);
   platform::Engine::onReset([] { AdmobMediationManager::_instance.reset(); });

@@ -1,5 +1,6 @@
 #include "game/vehicles/bike_drop.h"
 
+#include "game/mission/level_manager.h"
 #include "platform/packages/bike/bike_camera.h"
 
 namespace game {
@@ -30,6 +31,12 @@ void BikeDrop::GetIn() {
 
 platform::Routine BikeDrop::In() {
   showMounted(true);
+  // The on-foot controls are not the rider's: left up, they lie under the pedals and a thumb on
+  // the throttle fires the gun. The switch back on foot brings them again.
+  if (LevelManager* lm = LevelManager::Instance()) {
+    if (lm->fpsControls) lm->fpsControls->setActive(false);
+    if (lm->fpsobj) lm->fpsobj->setActive(false);  // the crosshair and ammunition count
+  }
   // The one bike camera of the scene rides behind whichever bike is mounted.
   if (BikeCamera)
     if (auto* follow = BikeCamera->getComponent<platform::bike::BikeCamera>())

@@ -520,7 +520,10 @@ void Ragdoll::foreseeLanding(std::size_t part, float dt) {
   btRigidBody* rb = b->body();
   auto* self = rb ? static_cast<const PhysicsObject*>(rb->getUserPointer()) : nullptr;
   if (!self || !rb->getCollisionShape()) return;
-  std::vector<const btCollisionObject*> own;
+  // Every step of every falling part comes here: the two lists keep their buffers from call to
+  // call (nothing in here calls back into it).
+  static std::vector<const btCollisionObject*> own;
+  own.clear();
   for (const Ref<Rigidbody>& other : bodies_)
     if (other && other->body()) own.push_back(other->body());
   SurfaceFilter filter(*self, own);
@@ -539,7 +542,8 @@ void Ragdoll::foreseeLanding(std::size_t part, float dt) {
   btScalar reach = 0;
   rb->getCollisionShape()->getBoundingSphere(centre, reach);
   btScalar travel = (linear.length() + angular.length() * (centre.length() + reach)) * dt;
-  std::vector<LimbOnSurface> surfaces;
+  static std::vector<LimbOnSurface> surfaces;
+  surfaces.clear();
   TouchTest touching(*rb, filter, std::max<btScalar>(kTouching, travel), surfaces);
   world.contactTest(rb, touching);
   if (travel >= kLandingWatch) {

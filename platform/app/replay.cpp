@@ -120,44 +120,152 @@ void applyReplayStart(const ReplayHeader& header) {
 
 // ---- recording ----
 
-ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& header) : path_(path) {
+namespace {
+void putHeader(std::FILE* f, const ReplayHeader& header) {
+  put(f, kMagic, sizeof kMagic);
+  put(f, ReplayRecorder::kVersion);
+  putString(f, header.build);
+  put(f, header.seed);
+  put(f, static_cast<int32_t>(header.width));
+  put(f, static_cast<int32_t>(header.height));
+  put(f, static_cast<int32_t>(header.dpi));
+  putString(f, header.wallClock);
+  put(f, static_cast<uint8_t>(header.headless ? 1 : 0));
+  put(f, static_cast<int32_t>(header.startScene));
+  putString(f, header.sceneFile);
+  put(f, header.leadInFrames);
+  put(f, static_cast<uint32_t>(header.settings.size()));
+  for (const auto& [k, v] : header.settings) {
+    putString(f, k);
+    putString(f, v);
+  }
+  put(f, static_cast<uint32_t>(header.store.size()));
+  for (const auto& [k, v] : header.store) {
+    putString(f, k);
+    put(f, static_cast<uint8_t>(v.index()));
+    if (const int* i = std::get_if<int>(&v)) put(f, static_cast<int32_t>(*i));
+    else if (const float* x = std::get_if<float>(&v)) put(f, *x);
+    else putString(f, std::get<std::string>(v));
+  }
+}
+
+ReplayRecorder*& currentRecorder() {
+  static ReplayRecorder* recorder = nullptr;
+  return recorder;
+}
+}  // namespace
+
+ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& header) : path_(path), header_(header) {
   std::error_code ec;
   if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty()) std::filesystem::create_directories(parent, ec);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw ReplayError(fmt::format("{}: cannot write the replay: {}", path, std::strerror(errno)));
-  put(file_, kMagic, sizeof kMagic);
-  put(file_, kVersion);
-  putString(file_, header.build);
-  put(file_, header.seed);
-  put(file_, static_cast<int32_t>(header.width));
-  put(file_, static_cast<int32_t>(header.height));
-  put(file_, static_cast<int32_t>(header.dpi));
-  putString(file_, header.wallClock);
-  put(file_, static_cast<uint8_t>(header.headless ? 1 : 0));
-  put(file_, static_cast<int32_t>(header.startScene));
-  putString(file_, header.sceneFile);
-  put(file_, static_cast<uint32_t>(header.settings.size()));
-  for (const auto& [k, v] : header.settings) {
-    putString(file_, k);
-    putString(file_, v);
+  header_.leadInFrames = 0;
+  try {
+    putHeader(file_, header_);
+  } catch (const ReplayError& e) {
+    std::fclose(file_);
+    throw ReplayError(fmt::format("{}: {}", path, e.what()));
   }
-  put(file_, static_cast<uint32_t>(header.store.size()));
-  for (const auto& [k, v] : header.store) {
-    putString(file_, k);
-    put(file_, static_cast<uint8_t>(v.index()));
-    if (const int* i = std::get_if<int>(&v)) put(file_, static_cast<int32_t>(*i));
-    else if (const float* x = std::get_if<float>(&v)) put(file_, *x);
-    else putString(file_, std::get<std::string>(v));
-  }
+  headerEnd_ = std::ftell(file_);
   std::fflush(file_);
   Input::setFeedObserver([this](double realDelta) { onFeeds(realDelta); });
   ui::EventSystem::setPointerObserver([this](ui::EventSystem::PointerEventKind k, int id, vec2 at) { onPointer(k, id, at); });
+  currentRecorder() = this;
 }
 
 ReplayRecorder::~ReplayRecorder() {
   Input::setFeedObserver(nullptr);
   ui::EventSystem::setPointerObserver(nullptr);
+  if (currentRecorder() == this) currentRecorder() = nullptr;
   if (file_) std::fclose(file_);
+  for (auto& s : saves_) {
+    s->state = ReplaySave::State::Failed;
+    s->message = "the recording ended before the replay could be saved";
+  }
+}
+
+ReplayRecorder* ReplayRecorder::current() { return currentRecorder(); }
+
+void ReplayRecorder::markPartStart() { partStart_ = frames_ > 0 ? frames_ : 1; }
+
+std::shared_ptr<const ReplaySave> ReplayRecorder::saveCopy(const std::string& path) {
+  auto save = std::make_shared<ReplaySave>();
+  save->path = path;
+  if (!file_) {
+    save->state = ReplaySave::State::Failed;
+    save->message = "the run is no longer being recorded";
+  } else {
+    saves_.push_back(save);
+  }
+  return save;
+}
+
+// The copy: the header with its lead-in, the records up to this frame's, the cut, this frame's
+// records. Written beside its name and moved there once whole, so no half copy is ever left.
+void ReplayRecorder::writeCopy(ReplaySave& save, long framesFrom, uint64_t hash) {
+  const std::string part = save.path + ".part";
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  auto fail = [&](const std::string& what) {
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    std::error_code ec;
+    std::filesystem::remove(part, ec);
+    save.state = ReplaySave::State::Failed;
+    save.message = what;
+    log::warnf("{}: the replay was not saved: {}", save.path, what);
+  };
+  std::error_code ec;
+  if (auto parent = std::filesystem::path(save.path).parent_path(); !parent.empty()) {
+    std::filesystem::create_directories(parent, ec);
+    if (ec) return fail(ec.message());
+  }
+  in = std::fopen(path_.c_str(), "rb");
+  if (!in) return fail(fmt::format("the recording cannot be read back: {}", std::strerror(errno)));
+  out = std::fopen(part.c_str(), "wb");
+  if (!out) return fail(std::strerror(errno));
+  auto copy = [&](long from, long to) {
+    std::fseek(in, from, SEEK_SET);
+    char buf[1 << 15];
+    for (long left = to < 0 ? -1 : to - from; left != 0;) {
+      const std::size_t want = left < 0 ? sizeof buf : std::min<std::size_t>(sizeof buf, static_cast<std::size_t>(left));
+      const std::size_t got = std::fread(buf, 1, want, in);
+      if (got == 0) {
+        if (left > 0) throw ReplayError("the recording ended short while it was copied");
+        break;
+      }
+      put(out, buf, got);
+      if (left > 0) left -= static_cast<long>(got);
+    }
+  };
+  errno = 0;
+  try {
+    ReplayHeader h = header_;
+    h.leadInFrames = partStart_ > 0 ? partStart_ - 1 : 0;
+    putHeader(out, h);
+    copy(headerEnd_, framesFrom);
+    put(out, 'C');
+    put(out, frames_);
+    put(out, hash);
+    copy(framesFrom, -1);
+  } catch (const ReplayError& e) {
+    return fail(errno ? std::strerror(errno) : e.what());
+  }
+  std::fclose(in);
+  in = nullptr;
+  const bool flushed = std::fflush(out) == 0;
+  const int flushErr = errno;
+  const bool closed = std::fclose(out) == 0;
+  const int closeErr = errno;
+  out = nullptr;
+  if (!flushed || !closed) return fail(std::strerror(!flushed ? flushErr : closeErr));
+  std::filesystem::rename(part, save.path, ec);
+  if (ec) return fail(ec.message());
+  save.state = ReplaySave::State::Saved;
+  save.frames = frames_;
+  log::infof("replay: {} frames saved to {} (the first {} lead in); state hash {:016x}", frames_, save.path,
+             partStart_ > 0 ? partStart_ - 1 : 0, hash);
 }
 
 uint16_t ReplayRecorder::nameId(const std::string& name) {
@@ -214,20 +322,31 @@ void ReplayRecorder::onFeeds(double realDelta) {
   lastDelta_ = realDelta;
   try {
     ++frames_;
+    const long framesFrom = std::ftell(file_);
+    const bool checkpoint = frames_ % kCheckpointFrames == 0 && Engine::exists();
+    const uint64_t hash = (checkpoint || !saves_.empty()) && Engine::exists() ? stateHash(Engine::current()) : 0;
     // The checkpoint goes before its frame, so a replay has read it when it reaches that frame.
-    if (frames_ % kCheckpointFrames == 0 && Engine::exists()) {
+    if (checkpoint) {
       put(file_, 'H');
       put(file_, frames_);
-      put(file_, stateHash(Engine::current()));
+      put(file_, hash);
     }
     writeFeeds(f);
     before_.clear();
     during_.clear();
     std::fflush(file_);
+    auto saves = std::move(saves_);
+    saves_.clear();
+    for (auto& s : saves) writeCopy(*s, framesFrom, hash);
   } catch (const ReplayError& e) {
     log::errorf("{}: {}; recording stopped", path_, e.what());
     std::fclose(file_);
     file_ = nullptr;
+    for (auto& s : saves_) {
+      s->state = ReplaySave::State::Failed;
+      s->message = "the recording stopped: it could not be written";
+    }
+    saves_.clear();
   }
 }
 
@@ -251,9 +370,9 @@ ReplayReader::ReplayReader(const std::string& path) : path_(path) {
   read(magic, sizeof magic);
   if (std::memcmp(magic, kMagic, sizeof magic) != 0) damaged("this is not a replay file");
   header_.version = get<uint32_t>();
-  if (header_.version != ReplayRecorder::kVersion)
-    throw ReplayError(fmt::format("{}: a replay of format {}; this build reads format {}", path, header_.version,
-                                  ReplayRecorder::kVersion));
+  if (header_.version < ReplayRecorder::kOldestVersion || header_.version > ReplayRecorder::kVersion)
+    throw ReplayError(fmt::format("{}: a replay of format {}; this build reads formats {} to {}", path, header_.version,
+                                  ReplayRecorder::kOldestVersion, ReplayRecorder::kVersion));
   header_.build = getString();
   header_.seed = get<uint64_t>();
   header_.width = get<int32_t>();
@@ -265,6 +384,7 @@ ReplayReader::ReplayReader(const std::string& path) : path_(path) {
   header_.headless = headless == 1;
   header_.startScene = get<int32_t>();
   header_.sceneFile = getString();
+  if (header_.version >= 3) header_.leadInFrames = get<uint64_t>();
   const auto settings = get<uint32_t>();
   for (uint32_t i = 0; i < settings; ++i) {
     std::string k = getString();
@@ -341,6 +461,13 @@ std::optional<ReplayFrame> ReplayReader::next() {
         const auto frames = get<uint64_t>();
         end_ = std::make_pair(frames, get<uint64_t>());
         finished_ = true;
+        break;
+      }
+      case 'C': {
+        if (header_.version < 3 || cut_) damaged("a cut record where none belongs");
+        const auto frame = get<uint64_t>();
+        cut_ = std::make_pair(frame, get<uint64_t>());
+        checkpoints_.push_back(*cut_);
         break;
       }
       case 'F': {
@@ -427,13 +554,15 @@ ReplayPlayer::ReplayPlayer(ReplayReader& reader) : reader_(reader) {
     ++frames_;
     // The checkpoint is taken where the recording took it: in this frame's input phase.
     const auto& cps = reader_.checkpoints();
-    if (divergence_.empty() && checkpoint_ < cps.size() && cps[checkpoint_].first == frames_ && Engine::exists()) {
-      const uint64_t h = stateHash(Engine::current());
-      if (h != cps[checkpoint_].second)
+    while (checkpoint_ < cps.size() && cps[checkpoint_].first < frames_) ++checkpoint_;  // none taken: frames skipped
+    std::optional<uint64_t> h;
+    for (; checkpoint_ < cps.size() && cps[checkpoint_].first == frames_ && Engine::exists(); ++checkpoint_) {
+      if (!h) h = stateHash(Engine::current());
+      if (divergence_.empty() && *h != cps[checkpoint_].second)
         divergence_ = fmt::format("the run parted from the recording by frame {} (state hash {:016x}, recorded {:016x})",
-                                  frames_, h, cps[checkpoint_].second);
-      ++checkpoint_;
+                                  frames_, *h, cps[checkpoint_].second);
     }
+    if (h && reader_.cut() && reader_.cut()->first == frames_) cutHash_ = h;
   });
 }
 
@@ -453,6 +582,18 @@ ReplayOutcome ReplayPlayer::outcome(const Engine& engine) const {
   o.hash = stateHash(engine);
   if (!divergence_.empty()) {
     o.message = divergence_;
+    return o;
+  }
+  if (const auto cut = reader_.cut()) {
+    // A copy saved during a run ends with a frame whose input-time state was written down.
+    if (frames_ != cut->first || !cutHash_) {
+      o.message = fmt::format("{} frames replayed of {} saved", frames_, cut->first);
+    } else {
+      o.hash = *cutHash_;
+      o.matched = true;
+      o.message = fmt::format("{} frames replayed ({} leading in); the run reached the saved moment as recorded (state hash {:016x})",
+                              frames_, reader_.header().leadInFrames, o.hash);
+    }
     return o;
   }
   if (!reader_.end()) {

@@ -7,10 +7,14 @@
 // crashes leaves a file that replays up to the crash:
 //   "PRCTRPLY" u32 version, string build, u64 seed, i32 width, height, dpi, string wall clock,
 //   u8 headless (0 when the game side ran windowed: physics drawn between steps, ads shown to the
-//   player), i32 start scene, string scene file, u32 n × (string key, string value) settings,
-//   u32 n × (string key, u8 type, value) store
+//   player), i32 start scene, string scene file, u64 lead-in frames (format 3: the frames before
+//   the part the file was saved for, such as a level; 0 for a whole run),
+//   u32 n × (string key, string value) settings, u32 n × (string key, u8 type, value) store
 //   then records, each a tag byte: 'N' u16 id string (a control name, once), 'F' a frame,
-//   'H' u64 frame u64 hash (a checkpoint every 60 frames, just before that frame), 'E' u64 frames u64 hash (the end).
+//   'H' u64 frame u64 hash (a checkpoint every 60 frames, just before that frame), 'E' u64 frames u64 hash (the end),
+//   'C' u64 frame u64 hash (format 3: a copy saved during the run ends with that frame, its
+//   state hash taken as a checkpoint's is).
+// Format 2 files (no lead-in, no 'C') are still read.
 // Strings are u32 length + bytes. A frame: f64 real delta, then the pointer events from before
 // the frame and during its input phase (u16 count each; u8 kind, i32 id, f32 x, f32 y), then
 // u8 1 and the feeds, or u8 0 when they are as the frame before.
@@ -45,6 +49,9 @@ struct ReplayHeader {
   bool headless = true;
   int startScene = 0;
   std::string sceneFile;
+  // Frames that only lead up to what the file was saved for (a level saved from its pause
+  // panel: everything from the start of the run until the level came up). Played, not shown.
+  uint64_t leadInFrames = 0;
   std::vector<std::pair<std::string, std::string>> settings;
   std::vector<std::pair<std::string, StoredValue>> store;
 };
@@ -70,21 +77,44 @@ class ReplayError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How a copy asked of the recorder (ReplayRecorder::saveCopy) went.
+struct ReplaySave {
+  enum class State { Pending, Saved, Failed } state = State::Pending;
+  std::string path;
+  std::string message;  // what went wrong, when it failed
+  uint64_t frames = 0;  // the frames the copy holds, once saved
+};
+
 class ReplayRecorder {
  public:
-  static constexpr uint32_t kVersion = 2;
+  static constexpr uint32_t kVersion = 3;
+  static constexpr uint32_t kOldestVersion = 2;
   static constexpr uint64_t kCheckpointFrames = 60;
 
   // Opens `path` (a ReplayError when it cannot be written) and writes the header. From then on it
-  // listens to the input layer and the event system until finish() or destruction.
+  // listens to the input layer and the event system until finish() or destruction. The newest
+  // recorder alive is the run's (current()).
   ReplayRecorder(const std::string& path, const ReplayHeader& header);
   ~ReplayRecorder();
+  // The recorder of this run, or null when nothing is recorded.
+  static ReplayRecorder* current();
   // Writes the end record with the final state hash and closes the file.
   void finish(const Engine& engine);
   uint64_t frames() const { return frames_; }
+  bool recording() const { return file_ != nullptr; }
+
+  // Marks the frame being run as the start of a part worth saving on its own (a level coming up);
+  // a later mark replaces it.
+  void markPartStart();
+  bool partStarted() const { return partStart_ > 0; }
+  // Asks for a replay of the run so far at `path`, with the frames before the last mark as its
+  // lead-in. It is written at the next frame's input, where checkpoints are taken, so it ends on
+  // a state its replay can compare; the returned record tells how it went from then on.
+  std::shared_ptr<const ReplaySave> saveCopy(const std::string& path);
 
  private:
   void onFeeds(double realDelta);
+  void writeCopy(ReplaySave& save, long framesFrom, uint64_t hash);
   void onPointer(ui::EventSystem::PointerEventKind kind, int id, vec2 at);
   void writeFeeds(const InputFeeds& f);
   uint16_t nameId(const std::string& name);
@@ -97,6 +127,10 @@ class ReplayRecorder {
   double lastDelta_ = 0;
   uint64_t frames_ = 0;
   std::unordered_map<std::string, uint16_t> names_;
+  ReplayHeader header_;
+  long headerEnd_ = 0;     // where the records begin
+  uint64_t partStart_ = 0;  // the frame the last marked part came up in (0: none)
+  std::vector<std::shared_ptr<ReplaySave>> saves_;
 };
 
 // Reads a replay. Every problem (another version, a damaged or cut-short file) is a ReplayError
@@ -112,6 +146,8 @@ class ReplayReader {
   // Checkpoints met so far (frame number, hash) and the end record, when read.
   const std::vector<std::pair<uint64_t, uint64_t>>& checkpoints() const { return checkpoints_; }
   std::optional<std::pair<uint64_t, uint64_t>> end() const { return end_; }
+  // For a copy saved during a run: its last frame and the state hash at that frame's input.
+  std::optional<std::pair<uint64_t, uint64_t>> cut() const { return cut_; }
 
  private:
   [[noreturn]] void damaged(const std::string& what) const;
@@ -132,7 +168,7 @@ class ReplayReader {
   InputFeeds last_;
   std::unordered_map<uint16_t, std::string> names_;
   std::vector<std::pair<uint64_t, uint64_t>> checkpoints_;
-  std::optional<std::pair<uint64_t, uint64_t>> end_;
+  std::optional<std::pair<uint64_t, uint64_t>> end_, cut_;
   bool finished_ = false;
 };
 
@@ -152,6 +188,7 @@ class ReplayPlayer {
   ~ReplayPlayer();
   // Runs one recorded frame; false at the end of the recording.
   bool step(Engine& engine);
+  uint64_t framesPlayed() const { return frames_; }
   // After the last step: whether the run ended as recorded.
   ReplayOutcome outcome(const Engine& engine) const;
 
@@ -161,6 +198,7 @@ class ReplayPlayer {
   uint64_t frames_ = 0;
   std::size_t checkpoint_ = 0;
   std::string divergence_;
+  std::optional<uint64_t> cutHash_;  // the state at the saved copy's last frame, once reached
 };
 
 // Puts the recorded start in place: the seed, the settings and the store (after the store

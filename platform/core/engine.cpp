@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/routine_count.h"
 
 namespace platform {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 Engine* g_engine = nullptr;
 constexpr double kEpsilon = 1e-9;
 constexpr int kPersistentScene = -1;
+std::size_t routinesAtFrameEnd_ = 0;
 
 std::vector<std::function<void()>>& resetHooks() {
   static std::vector<std::function<void()>> hooks;
@@ -20,6 +22,8 @@ std::vector<std::function<void()>>& resetHooks() {
 }
 
 }  // namespace
+
+std::size_t routinesAtFrameEnd() { return g_engine ? routinesAtFrameEnd_ : 0; }
 
 // ---------------------------------------------------------------- lifetime
 
@@ -257,6 +261,7 @@ void Engine::endOfFramePhase() {
   if (componentDestroyQueue_.capacity() < comps.capacity()) componentDestroyQueue_.swap(comps);
   if (destroyQueue_.capacity() < objs.capacity()) destroyQueue_.swap(objs);
   std::erase_if(routines_, [](const RoutineSlot& r) { return !r.handle; });
+  routinesAtFrameEnd_ = routines_.size();
   std::erase_if(scheduled_, [](const Scheduled& s) { return s.cancelled || !s.host; });
   compactHooks();
 }

@@ -237,13 +237,12 @@ void forEachObject(bool includeInactive, const std::function<bool(GameObject&)>&
       keepGoing = false;
       return;
     }
-    auto children = o.transform().children();
-    for (Transform* c : children) self(self, c->gameObject());
+    // No copies of the lists: a find changes nothing, and this walk runs every frame (a shot
+    // looks up its registry, a figure its level) over the whole city.
+    for (Transform* c : o.transform().children()) self(self, c->gameObject());
   };
-  auto roots = e.scenes_.roots;
-  for (GameObject* r : roots) walk(walk, *r);
-  auto persistent = e.persistentRoots_;
-  for (GameObject* r : persistent) walk(walk, *r);
+  for (GameObject* r : e.scenes_.roots) walk(walk, *r);
+  for (GameObject* r : e.persistentRoots_) walk(walk, *r);
 }
 
 Component* componentOfType(GameObject* object, const TypeInfo& type) { return object ? object->getComponent(type) : nullptr; }

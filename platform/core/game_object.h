@@ -173,7 +173,7 @@ void dontDestroyOnLoad(GameObject* object);
 
 namespace platform {
 namespace detail {
-// Visits objects of the loaded scenes in scene order until `f` returns false.
+// Visits objects of the loaded scenes in scene order until `f` returns false (`f` must not change the hierarchy).
 void forEachObject(bool includeInactive, const std::function<bool(GameObject&)>& f);
 }  // namespace detail
 

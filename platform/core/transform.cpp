@@ -91,8 +91,12 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 }
 
 mat4 Transform::localMatrix() const {
-  mat4 m = glm::translate(mat4(1), localPosition_) * glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // Translation × rotation × scale written out column by column: the same values the three
+  // matrix products give (their other terms are products with the identity's zeros), without
+  // the products. Every world placement walks this up its parents, bones many levels deep.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  return mat4(vec4(r[0] * localScale_.x, 0), vec4(r[1] * localScale_.y, 0), vec4(r[2] * localScale_.z, 0),
+              vec4(localPosition_, 1));
 }
 
 mat4 Transform::localToWorldMatrix() const {

@@ -180,29 +180,52 @@ bool readNavMeshCache(const std::string& path, uint64_t key, NavMeshData& out, s
   return true;
 }
 
+std::string navMeshFileName(uint64_t key) { return fmt::format("{:016x}.navmesh", key); }
+
+namespace {
+// The mesh in `file` when it is sound and for `key`; null, with a warning, when it is there but
+// damaged or refused by Detour.
+std::shared_ptr<NavMesh> readSound(const std::string& file, uint64_t key, const std::string& who, const char* what) {
+  if (file.empty() || !std::filesystem::exists(file)) return nullptr;
+  NavMeshData data;
+  std::string why;
+  if (readNavMeshCache(file, key, data, why)) {
+    std::string refused;
+    if (auto mesh = NavMesh::create(data, &refused)) return mesh;
+    why = refused;
+  }
+  log::warnf("{}: {} {} is damaged ({}); not used", who, what, file, why);
+  return nullptr;
+}
+}  // namespace
+
 NavMeshLoad loadOrBakeNavMesh(std::span<const vec3> vertices, std::span<const uint32_t> indices,
                               const NavMeshSettings& settings, const std::string& cacheDir,
-                              const std::string& who) {
+                              const std::string& who, const std::string& contentDir) {
   NavMeshLoad load;
   uint64_t key = navMeshKey(vertices, indices, settings);
-  if (!cacheDir.empty()) load.cacheFile = (std::filesystem::path(cacheDir) / fmt::format("{:016x}.navmesh", key)).string();
+  if (!cacheDir.empty()) load.cacheFile = (std::filesystem::path(cacheDir) / navMeshFileName(key)).string();
+  if (!contentDir.empty()) load.contentFile = (std::filesystem::path(contentDir) / navMeshFileName(key)).string();
 
-  if (!load.cacheFile.empty() && std::filesystem::exists(load.cacheFile)) {
-    NavMeshData cached;
-    std::string why;
-    if (readNavMeshCache(load.cacheFile, key, cached, why)) {
-      std::string refused;
-      if (auto mesh = NavMesh::create(cached, &refused)) {
-        load.mesh = std::move(mesh);
-        load.fromCache = true;
-        log::infof("{}: loaded {} ({} tiles, {} polygons)", who, load.cacheFile, load.mesh->tileCount(),
-                   load.mesh->polyCount());
-        return load;
-      }
-      why = refused;
-    }
-    log::warnf("{}: cache file {} is damaged ({}); baking it again", who, load.cacheFile, why);
+  if (auto mesh = readSound(load.contentFile, key, who, "baked-ahead file")) {
+    load.mesh = std::move(mesh);
+    load.fromContent = true;
+    log::infof("{}: loaded {} ({} tiles, {} polygons)", who, load.contentFile, load.mesh->tileCount(),
+               load.mesh->polyCount());
+    return load;
   }
+  if (!load.contentFile.empty() && !std::filesystem::exists(load.contentFile))
+    log::infof("{}: the content has no baked-ahead navmesh for this geometry ({}); the navmesh-bake tool makes it",
+               who, load.contentFile);
+  if (auto mesh = readSound(load.cacheFile, key, who, "cache file")) {
+    load.mesh = std::move(mesh);
+    load.fromCache = true;
+    log::infof("{}: loaded {} ({} tiles, {} polygons)", who, load.cacheFile, load.mesh->tileCount(),
+               load.mesh->polyCount());
+    return load;
+  }
+  if (!load.cacheFile.empty() && std::filesystem::exists(load.cacheFile))
+    log::warnf("{}: baking the damaged cache file {} again", who, load.cacheFile);
 
   NavMeshBakeResult baked = bakeNavMesh(vertices, indices, settings);
   load.bakeMilliseconds = baked.milliseconds;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/app/app.h"
+#include "platform/core/assets.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/static_geometry.h"
@@ -25,9 +26,7 @@ uint32_t NavMeshSurface::layerMask() const {
   return mask;
 }
 
-bool NavMeshSurface::bake() {
-  std::vector<vec3> vertices;
-  std::vector<uint32_t> indices;
+void NavMeshSurface::gather(std::vector<vec3>& vertices, std::vector<uint32_t>& indices) const {
   for (int l : layers)
     if (l < 0 || l > 31) log::warnf("NavMeshSurface on {}: layer {} is not 0 to 31; left out", gameObject().path(), l);
   if (source()) {
@@ -37,6 +36,17 @@ bool NavMeshSurface::bake() {
     vertices = std::move(soup.vertices);
     indices = std::move(soup.indices);
   }
+}
+
+std::string NavMeshSurface::bakedDir() const {
+  if (bakedFolder.empty() || Assets::contentDir().empty()) return {};
+  return (std::filesystem::path(Assets::contentDir()) / bakedFolder).string();
+}
+
+bool NavMeshSurface::bake() {
+  std::vector<vec3> vertices;
+  std::vector<uint32_t> indices;
+  gather(vertices, indices);
   load_ = {};
   if (indices.empty()) {
     load_.error = "no static colliders on its layers";
@@ -44,7 +54,8 @@ bool NavMeshSurface::bake() {
   } else {
     std::string cacheDir;
     if (useCache && !App::dataDir().empty()) cacheDir = (std::filesystem::path(App::dataDir()) / "navmesh").string();
-    load_ = loadOrBakeNavMesh(vertices, indices, settings, cacheDir, "NavMeshSurface on " + gameObject().path());
+    load_ = loadOrBakeNavMesh(vertices, indices, settings, cacheDir, "NavMeshSurface on " + gameObject().path(),
+                              bakedDir());
   }
   baked_ = true;
   NavMesh::setPendingBake(nullptr);
@@ -74,6 +85,7 @@ void NavMeshSurface::describe(Describe<NavMeshSurface>& d) {
   d.field("layers", &NavMeshSurface::layers)
       .field("settings", &NavMeshSurface::settings)
       .field("useCache", &NavMeshSurface::useCache)
+      .field("bakedFolder", &NavMeshSurface::bakedFolder)
       .method("bake", &NavMeshSurface::bake);
 }
 

@@ -3,13 +3,18 @@
 // query, at the latest before the first `update`) it gathers the static colliders on its
 // layers, and loads their navmesh from the cache in the data directory or bakes it (and caches
 // it). One surface per scene; its navmesh becomes the active one that agents and path queries use.
+// With `bakedFolder` (a folder under the content) it looks there first for a navmesh baked ahead
+// from the same geometry and settings (tools/navmesh_bake writes them), so even the first load
+// of a fresh install does not bake.
 //
 // Scene data:
 //   - type: NavMeshSurface
 //     layers: [0, 9]            # collider layers baked; empty = every layer
 //     useCache: true
+//     bakedFolder: navmesh      # under the content folder; empty = none
 //     settings: {agentRadius: 0.4, agentHeight: 1.8, agentMaxClimb: 0.4, agentMaxSlope: 45}
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -22,6 +27,12 @@ class NavMeshSurface final : public Behaviour {
   std::vector<int> layers;  // empty = every layer
   NavMeshSettings settings;
   bool useCache = true;
+  std::string bakedFolder;  // content-relative; empty = no baked-ahead navmeshes
+
+  // The static geometry this surface bakes, as it finds it now.
+  void gather(std::vector<vec3>& vertices, std::vector<uint32_t>& indices) const;
+  // Where the baked-ahead navmeshes are (the content folder joined with `bakedFolder`); empty for none.
+  std::string bakedDir() const;
 
   // Bakes (or loads) now and makes the result the active navmesh; false when there is none.
   bool bake();

@@ -52,7 +52,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     vec3 n = bt::v(normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
     Hit h{c, r.m_hitFraction, glm::length(n) > 0 ? glm::normalize(n) : n};
     if (all) {
-      hits.push_back(h);
+      hits->push_back(h);
       return m_closestHitFraction;
     }
     if (!found || r.m_hitFraction < best.fraction) best = h;
@@ -71,7 +71,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   float length;
   bool found = false;
   Hit best{};
-  std::vector<Hit> hits;
+  std::vector<Hit>* hits = nullptr;  // every hit, when `all`
 };
 
 // The nearest point where a ray from a to a + d (box space, a outside the box) enters a box of
@@ -242,13 +242,26 @@ std::vector<RaycastHit> Physics::raycastAll(const vec3& origin, const vec3& dire
   vec3 dir = direction / len;
   float distance = std::min(maxDistance, 1e6f);
   PhysicsWorld& w = ready();
+  // Gunfire casts these all the time: the hits are gathered in a buffer kept between calls (the
+  // cast calls nothing that casts again), and the few a ray meets are put in order in place.
+  static std::vector<RayCallback::Hit> hits;
+  hits.clear();
   RayCallback cb(static_cast<uint32_t>(layerMask), hitTriggers(q), true, distance);
+  cb.hits = &hits;
   rayTest(w.bullet(), bt::v(origin), bt::v(origin + dir * distance), cb);
-  std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) {
+  auto before = [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
     if (a.fraction != b.fraction) return a.fraction < b.fraction;
     return a.collider->serial() < b.collider->serial();
-  });
-  for (auto& h : cb.hits) out.push_back(makeHit(h.collider, origin + dir * (distance * h.fraction), h.normal, distance * h.fraction));
+  };
+  if (hits.size() <= 32) {
+    // Insertion sort: stable, like stable_sort, without its scratch buffer.
+    for (std::size_t i = 1; i < hits.size(); ++i)
+      for (std::size_t j = i; j > 0 && before(hits[j], hits[j - 1]); --j) std::swap(hits[j], hits[j - 1]);
+  } else {
+    std::stable_sort(hits.begin(), hits.end(), before);
+  }
+  out.reserve(hits.size());
+  for (auto& h : hits) out.push_back(makeHit(h.collider, origin + dir * (distance * h.fraction), h.normal, distance * h.fraction));
   return out;
 }
 

@@ -106,6 +106,14 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
   batch_.begin(viewProjection, cam != nullptr);
   FontAtlas* lastAtlas = atlasFor(0).texture() ? &atlasFor(0) : nullptr;
 
+  // The whole canvas is laid out once, parents first, and each entry carries its parent's
+  // size down: asking every element for its own layout and rectangle would walk its chain of
+  // parents again and again (thousands of component look-ups a frame on a busy screen).
+  vec2 rootParentSize(0);
+  if (auto* rootRect = canvas.gameObject().getComponent<ui::RectTransform>()) {
+    rootRect->walkActive([](const ui::RectTransform&, const ui::Rect&, const ui::Rect*) {});
+    if (ui::RectTransform* above = rootRect->parentRect()) rootParentSize = above->size();
+  }
   // Depth first in hierarchy order; hidden subtrees draw nothing. Each entry carries the clip
   // the masks above it set; the batch is flushed whenever the clip changes.
   struct Entry {
@@ -114,28 +122,46 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
     ui::Rect clip;
     bool shaped;  // an ellipse mask above shapes the clip too
     ui::ClipEllipse ellipse;
+    vec2 parentSize;  // the parent's size when it is an element, else zero
   };
-  std::vector<Entry> stack{{&canvas.gameObject(), false, {}, false, {}}};
+  std::vector<Entry> stack{{&canvas.gameObject(), false, {}, false, {}, rootParentSize}};
   bool scissored = false, ovalled = false;
   ScissorBox scissor;
   ClipOval oval;
   while (!stack.empty()) {
-    auto [o, clipped, clip, shaped, ellipse] = stack.back();
+    auto [o, clipped, clip, shaped, ellipse, parentSize] = stack.back();
     stack.pop_back();
     if (!o->activeInHierarchy()) continue;
     auto* rt = o->getComponent<ui::RectTransform>();
-    if (rt) rt->updateLayout();  // the Transform follows the layout fields only when asked
+    // What rect(), worldCorners() and screenRect() give, from the size carried down.
+    vec2 elementSize(0);
+    ui::Rect local;
+    mat4 world(1);
+    ui::Rect onScreen;
+    if (rt) {
+      bool drivenRoot = o == &canvas.gameObject() && canvas.renderMode != ui::RenderMode::WorldSpace;
+      elementSize = drivenRoot ? rt->sizeDelta : parentSize * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
+      local.min = -rt->pivot * elementSize;
+      local.max = local.min + elementSize;
+      world = o->transform().localToWorldMatrix();
+      vec3 box[4];
+      ElementSpace{world}.corners(local.min, local.max, box);
+      for (int i = 0; i < 4; ++i) {
+        vec2 p = canvas.worldToScreen(box[i]);
+        onScreen.min = i == 0 ? p : glm::min(onScreen.min, p);
+        onScreen.max = i == 0 ? p : glm::max(onScreen.max, p);
+      }
+    }
     bool childClipped = clipped, childShaped = shaped;
     ui::Rect childClip = clip;
     ui::ClipEllipse childEllipse = ellipse;
-    if (rt && ui::RectMask::clips(*o))
-      ui::RectMask::narrow(*o, rt->screenRect(), childClipped, childClip, childShaped, childEllipse);
+    if (rt && ui::RectMask::clips(*o)) ui::RectMask::narrow(*o, onScreen, childClipped, childClip, childShaped, childEllipse);
     const auto& kids = o->transform().children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-      stack.push_back({&(*it)->gameObject(), childClipped, childClip, childShaped, childEllipse});
+      stack.push_back({&(*it)->gameObject(), childClipped, childClip, childShaped, childEllipse, elementSize});
     if (!rt) continue;
     if (clipped || (shaped && !ellipse.inverted)) {
-      ui::Rect seen = rt->screenRect();
+      ui::Rect seen = onScreen;
       if (clipped) seen = ui::intersect(clip, seen);
       if (shaped && !ellipse.inverted) seen = ui::intersect(ellipse.box, seen);
       if (seen.width() <= 0 || seen.height() <= 0) continue;  // wholly clipped away
@@ -159,10 +185,9 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
     }
 
     if (auto* img = o->getComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
+      ui::Rect r = local;
+      ElementSpace space{world};
       vec3 corners[4];
-      rt->worldCorners(corners);
-      ui::Rect r = rt->rect();
-      ElementSpace space{o->transform().localToWorldMatrix()};
       const Sprite* sprite = img->sprite.get();
       Colour colour = img->drawColour();
       if (sprite) colour = times(colour, sprite->colour);
@@ -216,8 +241,8 @@ void CanvasRenderer::drawCanvas(ui::Canvas& canvas, int width, int height) {
     }
 
     if (auto* text = o->getComponent<ui::Text>(); text && text->isActiveAndEnabled() && !text->text().empty()) {
-      ui::Rect r = rt->rect();
-      ElementSpace space{o->transform().localToWorldMatrix()};
+      ui::Rect r = local;
+      ElementSpace space{world};
       vec3 corners[4];
       space.corners(r.min, r.max, corners);
       FontAtlas& atlas = atlasFor(static_cast<int>(text->fontStyle));

@@ -28,7 +28,7 @@ bool runReplayWindowed(ReplayReader& reader, const std::string& title, const Rep
     return false;
   }
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+  Clock::time_point start = Clock::now();
   double recordedSeconds = 0;  // the recorded real time of the frames played so far
   ReplayPlayer player(reader);
   Engine& engine = Engine::current();
@@ -45,6 +45,12 @@ bool runReplayWindowed(ReplayReader& reader, const std::string& title, const Rep
     }
     session.attach();
     if (!player.step(engine)) break;
+    // The lead-in of a saved level (the run up to the level's start) plays as fast as it can,
+    // unseen and unheard; the clock the pace is kept by starts with the level.
+    if (player.framesPlayed() <= h.leadInFrames) {
+      start = Clock::now();
+      continue;
+    }
     recordedSeconds += engine.clock().unscaledDeltaTime;
     session.playSound();
     session.window().swap();

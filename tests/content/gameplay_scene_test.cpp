@@ -12,7 +12,10 @@
 #include <string>
 
 #include "apps/precinct/modules.h"
+#include "game/campaign/difficulty_table.h"
 #include "game/frontend/level_select/levels_handler.h"
+#include "game/npc/character_damage.h"
+#include "game/npc/npc_attack.h"
 #include "game/mission/level_manager.h"
 #include "game/state/chapter_script.h"
 #include "game/state/game_manager.h"
@@ -26,6 +29,7 @@
 #include "platform/packages/npc/npc_brain.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/text.h"
 
 namespace game::testing {
 namespace {
@@ -131,7 +135,9 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
     bool sniper, openEnded;
   };
   const Route routes[] = {{0, 1, false, false}, {1, 1, false, false}, {2, 1, true, false}, {3, 1, false, true},
-                          {3, 2, false, true},  {4, 1, false, false}, {5, 1, false, false}, {6, 1, false, false}};
+                          {3, 2, false, true},  {4, 1, false, false}, {5, 1, false, false}, {6, 1, false, false},
+                          {2, 2, true, false},  {5, 2, false, false}, {6, 2, false, false},
+                          {2, 3, true, false},  {5, 3, false, false}, {6, 3, false, false}};
   for (const Route& r : routes) {
     SCOPED_TRACE("chapter " + std::to_string(r.chapter) + ", level " + std::to_string(r.level));
     EXPECT_NE(LevelsHandler::RouteFor(r.chapter, r.level), -1) << "the level screen leads here";
@@ -237,6 +243,52 @@ until "@level_failed.active" == true within 5s
     ASSERT_NE(manager->level(), nullptr);
     EXPECT_EQ(&manager->level()->gameObject(), find("/Chapters/Chapter" + std::to_string(chapter) + "/Level" + std::to_string(level)));
   }
+}
+
+// A later level of a chapter is set up with its row of the chapter's difficulty table: its
+// gunmen are tougher and better shots than the template makes them, and a time limit puts the
+// level on the timer, shown from the start.
+TEST_F(GameplayScene, ALaterLevelsEnemiesAndTimerComeFromTheChaptersDifficultyTable) {
+  constexpr int kChapter = 6, kLevel = 2;
+  const campaign::DifficultyTable* table = campaign::DifficultyTable::shipped(kChapter);
+  ASSERT_NE(table, nullptr);
+  const campaign::LevelDifficulty* row = table->row(kLevel);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->enemyHealth && row->enemyDamage && row->enemyInaccuracy && row->enemySight && row->timeLimit);
+  GameManager::currentChapter = kChapter;
+  GameManager::Instance().CurrentLevel = kLevel;
+  ASSERT_EQ(runner->runText("boot 6\nrun 1 frames\nexpect scene.index == 6\n", "difficulty.scenario"), 0);
+  auto* manager = find("/LevelManager")->getComponent<LevelManager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->level(), nullptr);
+  ASSERT_TRUE(manager->level()->AIEnemies);
+  int gunmen = 0;
+  for (Transform* child : manager->level()->AIEnemies->transform().children()) {
+    GameObject& enemy = child->gameObject();
+    auto* brain = enemy.getComponent<platform::NPCBrain>();
+    if (!brain) continue;
+    ++gunmen;
+    SCOPED_TRACE(enemy.path());
+    auto* attack = enemy.getComponent<NPCAttack>();
+    auto* health = enemy.getComponent<CharacterDamage>();
+    ASSERT_TRUE(attack && health);
+    EXPECT_FLOAT_EQ(health->hitPoints, *row->enemyHealth);
+    EXPECT_FLOAT_EQ(attack->damage, *row->enemyDamage);
+    EXPECT_FLOAT_EQ(attack->inaccuracy, *row->enemyInaccuracy);
+    EXPECT_FLOAT_EQ(brain->sightRange, *row->enemySight);
+  }
+  EXPECT_EQ(gunmen, manager->level()->kills);
+  // Tougher than the template's gunman (100 hit points, 0.5 m of aim error).
+  EXPECT_GT(*row->enemyHealth, 100);
+  EXPECT_LT(*row->enemyInaccuracy, 0.5f);
+  EXPECT_TRUE(manager->isTimerEnabled);
+  // The timer's first tick comes as play starts; the objective is read on a crawling clock.
+  const int left = *row->timeLimit - 1;
+  EXPECT_FLOAT_EQ(manager->LevelTime, static_cast<float>(left));
+  ASSERT_TRUE(manager->CountDownText);
+  EXPECT_TRUE(manager->CountDownText->activeSelf()) << "shown (its canvas waits out the intro tour)";
+  const int minutes = left / 60, seconds = left % 60;
+  EXPECT_EQ(manager->timerText->text(), std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds));
 }
 
 }  // namespace

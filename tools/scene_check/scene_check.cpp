@@ -1,6 +1,7 @@
 // scene-check [--content DIR] [FILE|DIR...]: validates scene and template files the way the game
 // loads them, and the rigs, clips and graphs of content/anims the way figures load them, and
-// prints every problem with its file, line, object, component and field.
+// prints every problem with its file, line, object, component and field; a content folder's
+// difficulty tables (content/difficulty) are read the way the level controller reads them.
 // Exits 1 when anything is wrong, 2 on bad arguments.
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "apps/precinct/modules.h"
+#include "game/campaign/difficulty_table.h"
 #include "platform/anim/anim_data.h"
 #include "platform/app/game_process.h"
 #include "platform/core/assets.h"
@@ -124,6 +126,11 @@ int main(int argc, char** argv) {
         if (isAnimFile(f)) checkAnims = true;
         else if (inRoot && name != "build.yaml" && name != "assets.yaml") files.push_back(f);
       }
+      if (!roots.empty())
+        for (auto& p : game::campaign::DifficultyTable::check(t)) {
+          std::cout << p << "\n";
+          ++unreadable;
+        }
       if (fs::exists(fs::path(t) / "scenes" / "build.yaml", ec)) {
         try {
           for (auto& entry : scene_file::readBuildList(t))

@@ -83,6 +83,8 @@ void CarAIDriver::restart() {
   laps_ = 0;
   finished_ = false;
   stuckFor_ = reverseLeft_ = 0;
+  escapes_ = 0;
+  escapedFrom_ = vec3(1e9f);
   dodge_ = 0;
 }
 
@@ -312,7 +314,12 @@ void CarAIDriver::think(float dt) {
     stuckFor_ += dt;
     if (stuckFor_ >= stuckTime) {
       stuckFor_ = 0;
-      reverseLeft_ = reverseTime;
+      // Backing out again from about the same spot: further each time, so a tight turn that
+      // needs more room than one short shunt gets it.
+      if (glm::length(pos - escapedFrom_) < 4) escapes_ = std::min(escapes_ + 1, 3);
+      else escapes_ = 0;
+      escapedFrom_ = pos;
+      reverseLeft_ = reverseTime * static_cast<float>(1 + escapes_);
       reverseSteer_ = steer >= 0 ? -1.0f : 1.0f;
     }
   } else {

@@ -84,6 +84,8 @@ class CarAIDriver final : public Behaviour {
   bool finished_ = false;
   float stuckFor_ = 0;
   float reverseLeft_ = 0;
+  int escapes_ = 0;         // backings out in a row from about the same spot
+  vec3 escapedFrom_{1e9f};  // where the last began
   float reverseSteer_ = 0;
   float dodge_ = 0;  // the side taken round what is ahead: -1 left, 1 right, 0 none
   float dodgeLeft_ = 0;  // seconds the side is kept once the way ahead is clear

@@ -103,14 +103,27 @@ int NPCRegistry::count() const {
 }
 
 void NPCRegistry::shotFired(const vec3& position, Transform* shooter, int shooterFaction) {
-  // Copied: a hearer may change the list (a civilian fleeing does not, but game code may).
-  std::vector<Ref<NPCBrain>> hearers(brains().begin(), brains().end());
+  // Copied: a hearer may change the list (a civilian fleeing does not, but game code may). The
+  // copy keeps its buffer from shot to shot; a shot heard inside a hearing gets a list of its own.
+  std::vector<Ref<NPCBrain>> nested;
+  std::vector<Ref<NPCBrain>>& hearers = hearing_ ? nested : hearers_;
+  hearers.assign(brains().begin(), brains().end());
+  ++hearing_;
   for (auto& h : hearers)
     if (NPCBrain* b = h.get()) b->hearShot(position, shooter, shooterFaction);
+  --hearing_;
 }
 
 void NPCRegistry::reportShot(const vec3& position, Transform* shooter, int shooterFaction) {
-  if (auto* r = findObjectOfType<NPCRegistry>()) r->shotFired(position, shooter, shooterFaction);
+  // Every gunman's every shot comes here: the scene's registry is looked for once, and again
+  // only when it is gone or its object is switched off (a scene holds one).
+  static Ref<NPCRegistry> scenes;
+  NPCRegistry* r = scenes.get();
+  if (!r || !r->gameObject().activeInHierarchy()) {
+    r = findObjectOfType<NPCRegistry>();
+    scenes = r;
+  }
+  if (r) r->shotFired(position, shooter, shooterFaction);
 }
 
 void NPCRegistry::describe(Describe<NPCRegistry>& d) {

@@ -60,6 +60,8 @@ class NPCRegistry final : public Behaviour {
  private:
   std::vector<Ref<GameObject>> kept_;
   std::vector<NPCBrain*> brains_;
+  std::vector<Ref<NPCBrain>> hearers_;  // shotFired's copy of the brains, kept between shots
+  int hearing_ = 0;                     // shotFired calls under way
   std::vector<Ref<NPCBrain>> brainRefs_;
   bool brainsDirty_ = true;
 };

@@ -81,6 +81,21 @@ RoadGraph RoadGraph::build(std::span<const Piece> pieces, float joinTolerance) {
       g.addLane(end, middle, offset, p.speedLimit);
     }
   }
+  // Lanes into dead ends: peeled off from the ends inwards, a lane whose every way on (turning
+  // back aside) is a dead end being one itself. What remains goes round for ever.
+  for (bool peeled = true; peeled;) {
+    peeled = false;
+    for (RoadLane& l : g.lanes_) {
+      if (!l.leadsOn) continue;
+      bool on = false;
+      for (int next : g.nodes_[static_cast<std::size_t>(l.to)].out)
+        on = on || (next != l.reverse && g.lanes_[static_cast<std::size_t>(next)].leadsOn);
+      if (!on) {
+        l.leadsOn = false;
+        peeled = true;
+      }
+    }
+  }
   return g;
 }
 

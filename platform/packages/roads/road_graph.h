@@ -27,6 +27,7 @@ struct RoadLane {
   float speedLimit = 50;  // km/h
   float length = 0;       // metres, node to node
   int reverse = -1;       // the lane the other way between the same nodes, or -1
+  bool leadsOn = true;    // from it the roads go on for ever without turning back (false: only dead ends ahead)
 };
 
 // Where a point is on the network: the lane whose driving line is nearest, how far along it and

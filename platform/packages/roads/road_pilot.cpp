@@ -193,8 +193,13 @@ void RoadPilot::extend(const RoadGraph& g, float horizon) {
     const RoadLane& last = g.lanes()[static_cast<std::size_t>(lanes_.back())];
     const std::vector<int>& out = g.nodes()[static_cast<std::size_t>(last.to)].out;
     std::vector<int> ways;
+    // Ways that go on first: traffic left to wander keeps out of dead ends it would have to
+    // turn round in.
     for (int l : out)
-      if (l != last.reverse) ways.push_back(l);
+      if (l != last.reverse && g.lanes()[static_cast<std::size_t>(l)].leadsOn) ways.push_back(l);
+    if (ways.empty())
+      for (int l : out)
+        if (l != last.reverse) ways.push_back(l);
     if (ways.empty() && last.reverse >= 0) ways.push_back(last.reverse);  // the road ends: turn back
     if (ways.empty()) break;
     int pick = ways[0];
@@ -285,7 +290,7 @@ float RoadPilot::gapAhead(const vec3& pos, const Rigidbody* self, float range, f
 
 RoadPilot::~RoadPilot() { Junctions::releaseAll(this); }
 
-float RoadPilot::junctionSpeed(const RoadGraph& g, const vec3& pos, float v, const PilotSettings& s) {
+float RoadPilot::junctionSpeed(const RoadGraph& g, const vec3& pos, float v, float gap, const PilotSettings& s) {
   // The next junction (three ways or more) on the route and how far along the line it is.
   int junction = -1;
   float toJunction = kInf;
@@ -303,6 +308,13 @@ float RoadPilot::junctionSpeed(const RoadGraph& g, const vec3& pos, float v, con
     toJunction = at - s_;
   }
   const float now = Time::fixedTime();
+  // Stood still for long, and not for a junction's sake: wedged or blocked. The junctions it
+  // holds are given up so the traffic waiting at them can go, and none is claimed until it moves.
+  if (standing_ > s.patience && waitingAt_ < 0) {
+    for (int node : held_) Junctions::release(node, this);
+    held_.clear();
+    return kInf;
+  }
   // Claims on junctions behind are kept while still crossing them.
   std::erase_if(held_, [&](int node) {
     if (node == junction) return false;
@@ -315,6 +327,8 @@ float RoadPilot::junctionSpeed(const RoadGraph& g, const vec3& pos, float v, con
   });
   waitingAt_ = -1;
   if (junction < 0 || toJunction > std::max(15.0f, v * v / (2 * s.planBraking) + 13)) return kInf;
+  // Queued behind another: that one crosses first; following it keeps this one back.
+  if (gap < toJunction && std::find(held_.begin(), held_.end(), junction) == held_.end()) return kInf;
   if (Junctions::claim(junction, this, now)) {
     if (std::find(held_.begin(), held_.end(), junction) == held_.end()) held_.push_back(junction);
     return kInf;
@@ -386,9 +400,16 @@ PilotOrder RoadPilot::think(const RoadGraph& g, const vec3& pos, const vec3& hea
   order.arrived = std::isfinite(end_) && end_ - s_ < (goal_ == RoadGoal::Chase ? s.stopDistance : 1.5f);
   if (order.arrived) order.kmh = 0;
   float v = std::max(0.0f, speedKmh / 3.6f);
-  order.kmh = std::min(order.kmh, junctionSpeed(g, pos, v, s));
+  // Standing: no more than a few metres from where it was, however it shunts back and forth.
+  if (glm::length(flat(pos - standMark_)) > 3) {
+    standMark_ = pos;
+    standing_ = 0;
+  } else {
+    standing_ += dt;
+  }
   float theirSpeed = 0;
   order.gap = gapAhead(pos, self, s.followGap + s.followTime * v + 25, s.laneWidth, theirSpeed);
+  order.kmh = std::min(order.kmh, junctionSpeed(g, pos, v, order.gap, s));
   // Held up for long behind one that does not move (parked, wrecked, tangled): the vehicle ahead
   // is left to the driver's own eyes for a while, so it goes round it.
   if (std::isfinite(order.gap) && std::abs(theirSpeed) < 0.5f && speedKmh < 3 && waitingAt_ < 0) heldUp_ += dt;

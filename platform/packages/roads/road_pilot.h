@@ -9,7 +9,9 @@
 // turn at every junction, never back unless the road ends); chase a target (re-planned every
 // `replanInterval` seconds; straight at it once it is near); flee from a threat (at every junction
 // the way whose end lies farthest from it). At a junction of three ways or more only one AI
-// vehicle crosses at a time (roads::Junctions); the others wait short of it.
+// vehicle crosses at a time (roads::Junctions); the others wait short of it. A vehicle only claims
+// a junction when nothing queues in front of it, and one that has stood still for `patience`
+// seconds while holding a claim (wedged, blocked) gives it up until it moves again.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -82,7 +84,9 @@ class RoadPilot {
   void track(const vec3& pos, bool fresh);
   float speedAhead(const RoadGraph& g, const vec3& heading, const PilotSettings& s) const;
   // The speed that keeps it short of the next junction while another vehicle crosses it.
-  float junctionSpeed(const RoadGraph& g, const vec3& pos, float v, const PilotSettings& s);
+  // `gap` is the distance to the vehicle ahead in the lane: one queued behind another never
+  // claims the junction the other is waiting at.
+  float junctionSpeed(const RoadGraph& g, const vec3& pos, float v, float gap, const PilotSettings& s);
   float gapAhead(const vec3& pos, const Rigidbody* self, float range, float laneWidth, float& theirSpeed) const;
   vec3 pointAt(float s) const;
   uint32_t nextRandom();
@@ -109,6 +113,8 @@ class RoadPilot {
   std::vector<int> held_;  // junctions this vehicle has claimed
   int waitingAt_ = -1;
   float heldUp_ = 0;   // seconds stopped behind a vehicle that does not move
+  float standing_ = 0;  // seconds within a few metres of `standMark_`, for whatever reason
+  vec3 standMark_{0};
   float passing_ = 0;  // seconds left of leaving the vehicle ahead to the driver
 };
 

@@ -145,11 +145,12 @@ void PlayerWalker::update() {
   else if (!grounded)
     vy -= gravity * dt;
 
+  if (anchored) horizontal = vec3{0}, vy = 0;
   const float fallingAt = -vy;
-  int flags = m->move(vec3{horizontal.x, vy, horizontal.z} * dt);
+  int flags = anchored ? 0 : m->move(vec3{horizontal.x, vy, horizontal.z} * dt);
   if ((flags & CollidedAbove) && vy > 0) vy = 0;
   // What the walls let through is the speed carried into the next frame.
-  vec3 moved = m->velocity();
+  vec3 moved = anchored ? vec3{0} : m->velocity();
   velocity_ = {moved.x, vy, moved.z};
   const bool landed = m->isGrounded();
   if (landed && !wasGrounded_) {

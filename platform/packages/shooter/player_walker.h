@@ -50,6 +50,9 @@ class PlayerWalker final : public Behaviour {
   float bobAmount = 0.035f, bobStride = 2.2f, landingDip = 0.15f;
   float leanAngle = 14, leanDistance = 0.35f, leanSpeed = 4;
   float stanceSpeed = 6;
+  // Held where it stands (a marksman's post): it still looks, crouches and leans, but neither the
+  // stick, a jump nor gravity moves it until this is cleared. Set by the game, not scene data.
+  bool anchored = false;
 
   Stance stance() const { return stance_; }
   // The speed the stance and sprint allow now.

@@ -193,6 +193,14 @@ void OverlayView::sync() {
     }
     place(*it, o);
   }
+  // A full-screen ad covers every banner, those that came after it included: drawn last among
+  // the overlay's objects, so its close control is never under a strip.
+  for (Item& i : items_) {
+    GameObject* o = i.object.get();
+    if (i.format == Format::Banner || !o) continue;
+    Transform& t = o->transform();
+    if (Transform* parent = t.parent(); parent && t.siblingIndex() != parent->childCount() - 1) t.setAsLastSibling();
+  }
 }
 
 }  // namespace platform::ads

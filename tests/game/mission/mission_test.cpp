@@ -2,8 +2,10 @@
 
 #include "mission_fixture.h"
 #include "platform/audio/audio_source.h"
+#include "platform/packages/shooter/player_walker.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/scene_file/scene_loader.h"
+#include "platform/services/analytics/analytics_service.h"
 #include "platform/ui/image.h"
 
 namespace game::testing {
@@ -107,6 +109,7 @@ LevelManager& MissionTest::play(int chapter, int level, std::vector<LevelSpec> l
         children: [{name: View, id: view}]
   - {name: Friend, id: friend}
   - {name: FpsControls, id: fps_controls}
+  - {name: FpsHud, id: fps_hud}
   - {name: DogControls, id: dog_controls}
   - {name: CarControls, id: car_controls}
   - {name: CarCamera, id: car_camera}
@@ -127,6 +130,7 @@ LevelManager& MissionTest::play(int chapter, int level, std::vector<LevelSpec> l
         fpsCamera: "@view"
         FriendPlayer: "@friend"
         fpsControls: "@fps_controls"
+        fpsobj: "@fps_hud"
         dogControls: "@dog_controls"
         rccControls: "@car_controls"
         rccCameraObject: "@car_camera"
@@ -258,6 +262,27 @@ TEST_F(MissionTest, TheObjectiveIsTypedInRealTimeWhileTheWorldCrawlsAndOkStartsP
   EXPECT_FLOAT_EQ(Time::timeScale(), 1);
   EXPECT_TRUE(GameManager::Instance().isgamestart);
   EXPECT_FALSE(shown("dialog"));
+}
+
+// The start event, when analytics is usable, sets normal time as every sent event does; the
+// world behind the objective dialog keeps crawling all the same.
+TEST_F(MissionTest, TheStartEventSentLeavesTheWorldCrawlingBehindTheObjective) {
+  platform::Settings::set("analytics.enabled", "true");
+  platform::analytics::Service* service = platform::analytics::Service::start();
+  ASSERT_TRUE(service && service->available()) << (service ? service->unavailableReason() : "");
+  CustomAnalytics::isAnalyticsAvailable = true;
+  LevelSpec l;
+  l.objectiveText = "GO";
+  LevelManager& m = play(0, 1, {l});
+  frames(2);
+  EXPECT_EQ(service->lastEvent(), "User_Started_1_1");
+  EXPECT_TRUE(shown("dialog"));
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0001f);
+  realSeconds(0.2);
+  m.OK_DIALOG_PRESSED();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  CustomAnalytics::isAnalyticsAvailable = false;
+  platform::analytics::Service::stop();
 }
 
 TEST_F(MissionTest, AnEmptyObjectiveNeverShowsOk) {
@@ -585,6 +610,8 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   platform::GameObject* car = m.cars[0].get();
   EXPECT_TRUE(car->activeSelf());
   EXPECT_EQ(car->transform().position(), platform::vec3(10, 0, 5));
+  EXPECT_FALSE(shown("fps_controls")) << "the on-foot buttons would lie under the pedals";
+  EXPECT_FALSE(shown("fps_hud")) << "nor is the crosshair the driver's";
   car->transform().setPosition(platform::vec3(40, 0, -12));
   platform::Transform& spawn = *m.level()->SpawnPoint;
 
@@ -602,12 +629,46 @@ TEST_F(MissionTest, LeavingARigMovesTheSpawnPointToItAtTheNextRigsGround) {
   realSeconds(1.2);
   EXPECT_FALSE(shown("transition"));
   EXPECT_TRUE(shown("rfps"));
+  EXPECT_TRUE(shown("fps_controls"));
+  EXPECT_TRUE(shown("fps_hud"));
 
   // Leaving the car for the bike: the car's x and z at the bike's height.
   m.playerType = PlayerType::Car;
   car->transform().setPosition(platform::vec3(-7, 0, 3));
   m.MakeMeABike();
   EXPECT_EQ(spawn.position(), platform::vec3(-7, m.groundHeights.Bike, 3));
+}
+
+// The bar is the open modes' alone; elsewhere a vehicle zone's offer brings it up with just
+// the button offered, which could not be pressed inside a hidden bar.
+TEST_F(MissionTest, AVehicleZoneOutsideTheOpenModesBringsUpTheBarWithItsButton) {
+  LevelManager& m = play(0, 1);
+  EXPECT_FALSE(shown("mode_bar"));
+  m.ButtonsManager(PlayerType::Car, true);
+  EXPECT_TRUE(shown("car_button"));
+  EXPECT_FALSE(shown("bike_button"));
+  EXPECT_FALSE(shown("shoot_button"));
+  m.ButtonsManager(PlayerType::Car, false);
+  EXPECT_FALSE(shown("mode_bar"));
+  m.ButtonsManager(PlayerType::Bike, true);
+  EXPECT_TRUE(shown("bike_button"));
+  EXPECT_FALSE(shown("car_button"));
+
+  restart();
+  LevelManager& open = play(3, 1);
+  EXPECT_TRUE(shown("car_button") && shown("bike_button")) << "the open modes keep every switch at hand";
+  open.ButtonsManager(PlayerType::Car, false);
+  EXPECT_TRUE(shown("mode_bar"));
+  EXPECT_TRUE(shown("bike_button"));
+}
+
+// Every chapter's levels stand in the one city: only the level played may stay.
+TEST_F(MissionTest, OnlyTheLevelPlayedStaysInTheCityOfEveryChapter) {
+  LevelManager& m = play(1, 2);
+  for (const char* other : {"c0l1", "c1l1", "c2l1", "c3l1"}) object(other)->setActive(true);
+  m.ActivateLevel();
+  for (const char* other : {"c0l1", "c1l1", "c2l1", "c3l1", "c3l2", "c1l3"}) EXPECT_FALSE(shown(other)) << other;
+  EXPECT_TRUE(shown("c1l2"));
 }
 
 TEST_F(MissionTest, TheCompanionNeverMovesTheSpawnPoint) {
@@ -636,5 +697,42 @@ TEST_F(MissionTest, ScopeTogglesHideTheHitMarksAndShowTheScope) {
   EXPECT_TRUE(marks->activeSelf());
 }
 
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+// In a sniper level the player is put at the post and held there (the walker is anchored, so the
+// start-up sprint and gravity cannot carry it off a roof); elsewhere the walker walks.
+TEST_F(MissionTest, TheMarksmanIsHeldAtThePostAndOthersWalk) {
+  for (bool sniper : {true, false}) {
+    SCOPED_TRACE(sniper ? "sniper level" : "plain level");
+    restart();
+    LevelSpec l;
+    l.sniper = sniper;
+    LevelManager& m = play(0, 1, {l});
+    auto* walker = object("body")->addComponent<platform::PlayerWalker>();
+    walker->anchored = !sniper;  // the opposite, to see it set
+    m.ChangePlayer();
+    EXPECT_EQ(walker->anchored, sniper);
+    if (sniper) {
+      EXPECT_EQ(object("body")->transform().position(), platform::vec3(0, 20, 0));
+    }
+  }
+}
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+// The scene holds every chapter's levels; only the chosen one stays, whatever chapter the others
+// belong to.
+TEST_F(MissionTest, OnlyTheChosenLevelOfAnyChapterStaysActive) {
+  LevelManager& m = play(1, 2);
+  for (const char* other : {"c0l1", "c2l1", "c3l1", "c1l3"}) object(other)->setActive(true);
+  m.ActivateLevel();
+  EXPECT_TRUE(shown("c1l2"));
+  for (const char* other : {"c0l1", "c2l1", "c3l1", "c1l3"}) EXPECT_FALSE(shown(other)) << other;
+}
 }  // namespace
 }  // namespace game::testing

@@ -73,7 +73,7 @@ TEST_F(ChaseTest, OnFootTheCatchLeavesThePlayerAloneOnABikeItPutsThemOnFoot) {
     bool exitShown, spawnShown;
   } cases[] = {
       {"on foot", false, {}, true, false},
-      {"on the bike", true, {"BikeExitbtn", "crosshire(true)"}, false, true},
+      {"on the bike", true, {"MakeMeAShooter", "crosshire(true)"}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,12 +1,14 @@
-// A parking level played through the real level controller in a gameplay scene in miniature:
-// the player's car is driven by the accelerator into the first bay, re-spawned at the second
-// leg's start, driven into the final bay, and the level is won; left standing with the timer
-// on, it is lost.
+// Levels played through the real level controller in a gameplay scene in miniature. A parking
+// level: the player's car is driven by the accelerator into the first bay, re-spawned at the
+// second leg's start, driven into the final bay, and the level is won; left standing with the
+// timer on, it is lost. A bomb level against the clock: the bomb reached in time to be reported
+// before the timer runs out wins; a second later it is lost, and the late report changes nothing.
 #include <gtest/gtest.h>
 
 #include "game/frontend/module.h"
 #include "game/mission/level_manager.h"
 #include "game/mission/module.h"
+#include "game/objectives/bomb_diffuse.h"
 #include "game/objectives/objective_link.h"
 #include "game/objectives/module.h"
 #include "game/objectives/vehicle_parking_handler.h"
@@ -29,6 +31,7 @@
 #include "platform/packages/shooter/module.h"
 #include "platform/packages/waypoint/module.h"
 #include "platform/physics/module.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/module.h"
 #include "platform/scene_file/scene_loader.h"
@@ -93,7 +96,7 @@ const char* kScene = R"(objects:
   - name: Level
     components:
       - type: LevelManager
-        chapters: ["@ch0:ChapterScript", "@ch1:ChapterScript"]
+        chapters: ["@ch0:ChapterScript", "@ch1:ChapterScript", "@ch2:ChapterScript"]
         RFPSObject: "@rfps"
         _fPSPlayer: "@body"
         fPSPlayer: "@body:ShooterPlayer"
@@ -154,6 +157,23 @@ const char* kScene = R"(objects:
                   - {type: BoxCollider, isTrigger: true, size: [1, 2, 1], center: [0, 1, 0]}
                   - {type: MeshRenderer, mesh: Plane}
                   - {type: VehicleParking_Handler, isFinal: true}
+  - name: Chapter2
+    id: ch2
+    components: [{type: ChapterScript, levelArray: ["@c2l1"]}]
+    children:
+      - name: c2l1
+        id: c2l1
+        active: false
+        components: [{type: LevelData, playerType: [RFPS], isdog: true, SpawnPoint: "@c2l1_spawn", Objective: 1, LevelTime: 5, ObjectiveString: "Bomb"}]
+        children:
+          - {name: Spawn, id: c2l1_spawn}
+          - {name: Bag, id: c2l1_bag, components: [{type: ItemPicked}]}
+          - name: Bomb
+            position: [0, 0, 20]
+            components:
+              - {type: BoxCollider, isTrigger: true, size: [3, 2, 3]}
+              - {type: BombDiffuse, item: "@c2l1_bag:ItemPicked"}
+          - {name: Carrier, id: c2l1_carrier, tag: Player, position: [0, 0, 40], components: [{type: BoxCollider, size: [1, 1, 1]}]}
 )";
 
 class ParkingLevelPlayTest : public precinct_test::AppTest {
@@ -190,9 +210,9 @@ class ParkingLevelPlayTest : public precinct_test::AppTest {
     AppTest::TearDown();
     platform::Assets::clear();
   }
-  void play(bool timer) {
+  void play(bool timer, int chapter = 1) {
     GameManager::Instance() = GameManager{};
-    GameManager::currentChapter = 1;
+    GameManager::currentChapter = chapter;
     GameManager::Instance().CurrentLevel = 1;
     std::string yaml = kScene;
     yaml.replace(yaml.find("TIMER"), 5, timer ? "true" : "false");
@@ -221,6 +241,12 @@ class ParkingLevelPlayTest : public precinct_test::AppTest {
     return done();
   }
   platform::Transform& car() { return object("car0")->transform(); }
+  // Removes every object, for the next case of a table.
+  void clearScene() {
+    for (platform::Transform* t : platform::findObjectsOfType<platform::Transform>(true))
+      if (!t->parent()) platform::destroy(&t->gameObject());
+    frames(1);
+  }
 };
 
 TEST_F(ParkingLevelPlayTest, DrivingThroughBothBaysWinsTheLevel) {
@@ -252,6 +278,37 @@ TEST_F(ParkingLevelPlayTest, ACarLeftStandingLosesTheLevelWhenTheTimerRunsOut) {
   ASSERT_TRUE(runUntil([&] { return object("failed")->activeSelf(); }, 40));
   EXPECT_FALSE(object("complete")->activeSelf());
   EXPECT_FALSE(object("/Chapter1/c1l1/Bay1/Bay")->getComponent<VehicleParking_Handler>()->once);
+}
+
+// The bomb level's timer counts a whole second at a time (5 s on it) and the bomb site reports a
+// second after the bag reaches it. Reached 0.9 s after the clock showed 2 the report lands 0.1 s
+// before the clock reaches 0; a second later it lands 0.9 s after the level was lost.
+TEST_F(ParkingLevelPlayTest, ABombDefusedAtTheLastMomentWinsAndOneSecondLateLoses) {
+  struct Case {
+    const char* name;
+    double reachedAfterTwo;
+    bool won;
+  } cases[] = {{"at the last moment", 0.9, true}, {"one second late", 1.9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    play(true, 2);
+    LevelManager& lm = *LevelManager::Instance();
+    ASSERT_EQ(lm.Objectives, 1);
+    ASSERT_TRUE(runUntil([&] { return lm.LevelTime == 2; }, 10));
+    runUntil([] { return false; }, c.reachedAfterTwo);
+    auto* bomb = object("/Chapter2/c2l1/Bomb")->getComponent<BombDiffuse>();
+    bomb->onTriggerEnter(*object("c2l1_carrier")->getComponent<platform::Collider>());
+    ASSERT_TRUE(runUntil([&] { return object("complete")->activeSelf() || object("failed")->activeSelf(); }, 10));
+    EXPECT_EQ(object("complete")->activeSelf(), c.won);
+    EXPECT_EQ(object("failed")->activeSelf(), !c.won);
+    EXPECT_EQ(GameManager::Instance().GameStatus == "Loose", !c.won);
+    // A report after the loss counts nothing and shows no win banner over the failed level.
+    EXPECT_EQ(lm.Objectives, c.won ? 0 : 1);
+    if (!c.won) {
+      EXPECT_FALSE(object("win_banner")->activeSelf());
+    }
+    clearScene();
+  }
 }
 
 }  // namespace

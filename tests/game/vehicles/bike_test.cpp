@@ -122,7 +122,13 @@ TEST_F(BikeDropTest, ShowingTheBikeMountsAndGettingOffHidesItAFrameLater) {
   GameObject* cam = lm->CurrentBike->getComponent<BikeDrop>()->BikeCamera.get();
   GameObject* controls = drop->VehcileControls.get();
   GameObject* zone = drop->bikeenter.get();
+  GameObject* footControls = GameObject::create("FootControls");
+  lm->fpsControls = footControls;
+  GameObject* footHud = GameObject::create("FootHud");
+  lm->fpsobj = footHud;
   bike->setActive(true);
+  EXPECT_FALSE(footControls->activeSelf()) << "the on-foot controls would lie under the pedals";
+  EXPECT_FALSE(footHud->activeSelf()) << "nor is the crosshair the rider's";
   EXPECT_TRUE(cam->activeSelf());
   EXPECT_TRUE(rider->activeSelf());
   EXPECT_TRUE(controls->activeSelf());

@@ -113,8 +113,9 @@ class ReplayTest : public ::testing::Test {
     Input::releaseAll(InputSource::Gamepad);
     return hash;
   }
-  ReplayOutcome replay(float speed = 3) {
-    ReplayReader reader(file.string());
+  ReplayOutcome replay(float speed = 3) { return replayFile(file, speed); }
+  ReplayOutcome replayFile(const std::filesystem::path& path, float speed = 3) {
+    ReplayReader reader(path.string());
     freshEngine(speed);
     applyReplayStart(reader.header());
     ReplayPlayer player(reader);
@@ -208,6 +209,65 @@ TEST_F(ReplayTest, ARunThatStoppedWithoutItsEndReplaysUpToWhereItStopped) {
   EXPECT_TRUE(o.matched) << o.message;
   EXPECT_EQ(o.frames, 130u);
   EXPECT_NE(o.message.find("no end"), std::string::npos);
+}
+
+// The pause panel's save: a copy of the run so far, with the frames before the marked start as
+// its lead-in, ending on the frame after the ask with that frame's input-time state.
+TEST_F(ReplayTest, ACopySavedDuringTheRunReplaysToTheMomentItWasSaved) {
+  const auto copy = file.string() + "-copy";
+  const auto early = file.string() + "-early";
+  freshEngine();
+  Hand hand;
+  Input::addBackend(&hand);
+  {
+    ReplayRecorder rec(file.string(), currentReplayHeader("test", 0, ""));
+    EXPECT_EQ(ReplayRecorder::current(), &rec);
+    engine->runFrames(30);
+    auto first = rec.saveCopy(early);  // before any checkpoint: only the cut can tell a difference
+    engine->runFrames(70);
+    rec.markPartStart();
+    engine->runFrames(50);
+    auto save = rec.saveCopy(copy);
+    EXPECT_EQ(save->state, ReplaySave::State::Pending) << "it waits for the next frame's input";
+    engine->runFrames(1);
+    EXPECT_EQ(save->state, ReplaySave::State::Saved) << save->message;
+    EXPECT_EQ(save->frames, 151u);
+    EXPECT_EQ(first->state, ReplaySave::State::Saved) << first->message;
+    EXPECT_FALSE(std::filesystem::exists(copy + ".part"));
+    // A place it cannot be written: said so, nothing left behind, the recording goes on.
+    std::ofstream(file.string() + "-file") << "x";
+    auto bad = rec.saveCopy(file.string() + "-file/sub/x.replay");
+    engine->runFrames(40);
+    EXPECT_EQ(bad->state, ReplaySave::State::Failed);
+    EXPECT_FALSE(bad->message.empty());
+    EXPECT_TRUE(rec.recording());
+    rec.finish(*engine);
+  }
+  EXPECT_EQ(ReplayRecorder::current(), nullptr);
+  Input::removeBackend(&hand);
+  Input::releaseAll(InputSource::Gamepad);
+
+  EXPECT_EQ(ReplayReader(copy).header().leadInFrames, 99u);
+  ReplayOutcome o = replayFile(copy);
+  EXPECT_TRUE(o.matched) << o.message;
+  EXPECT_EQ(o.frames, 151u);
+  EXPECT_NE(o.message.find("saved moment"), std::string::npos) << o.message;
+  o = replayFile(early, 5);  // a faster walker parts from the copy by its last frame
+  EXPECT_FALSE(o.matched);
+  EXPECT_NE(o.message.find("parted from the recording by frame 31"), std::string::npos) << o.message;
+  // The whole recording still replays to its end.
+  EXPECT_TRUE(replay().matched);
+
+  // A copy cut short in its last frame says so.
+  const auto size = std::filesystem::file_size(copy);
+  std::filesystem::resize_file(copy, size - 3);
+  try {
+    replayFile(copy);
+    ADD_FAILURE() << "accepted";
+  } catch (const ReplayError& e) {
+    EXPECT_NE(std::string(e.what()).find("ends in the middle of a record"), std::string::npos) << e.what();
+  }
+  for (const auto& f : {copy, early, file.string() + "-file"}) std::filesystem::remove(f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/nav_mesh_cache.h"
 #include "platform/physics/module.h"
 #include "platform/physics/physics_system.h"
@@ -119,6 +120,66 @@ TEST_F(NavTest, SecondLoadComesFromTheCacheAndADamagedFileIsBakedAgain) {
     ASSERT_TRUE(after->bake());
     EXPECT_TRUE(after->lastLoad().fromCache);
   }
+}
+
+// The content's baked-ahead navmesh is read when it was baked from this very geometry and these
+// settings; one from other geometry, or damaged, is never trusted: the bake runs and goes to the
+// data directory's cache, and the content's file is left as it was.
+TEST_F(NavTest, BakedAheadNavmeshIsUsedOnlyWhenSoundAndForThisGeometry) {
+  const NavMeshSettings settings;
+  const Soup soup = nav_test::yard();
+  const std::string content = (dir / "content_navmesh").string(), cache = (dir / "navmesh").string();
+  const uint64_t key = navMeshKey(soup.vertices, soup.indices, settings);
+  const std::string shipped = (dir / "content_navmesh" / navMeshFileName(key)).string();
+  NavMeshBakeResult ahead = bakeNavMesh(soup.vertices, soup.indices, settings);
+  ASSERT_EQ(ahead.error, "");
+  std::string why;
+  ASSERT_TRUE(writeNavMeshCache(shipped, key, ahead.mesh, why)) << why;
+
+  NavMeshLoad fresh = loadOrBakeNavMesh(soup.vertices, soup.indices, settings, cache, "t", content);
+  ASSERT_TRUE(fresh.mesh);
+  EXPECT_TRUE(fresh.fromContent);
+  EXPECT_EQ(fresh.bakeMilliseconds, 0);
+  EXPECT_FALSE(std::filesystem::exists(fresh.cacheFile)) << "nothing baked, nothing cached";
+  const int polys = fresh.mesh->polyCount();
+
+  // The content moved on: a crate in the yard is other geometry, with no file of its own shipped.
+  Soup moved = soup;
+  moved.box({5, 0, 5}, {7, 1.5f, 7});
+  logs.clear();
+  NavMeshLoad stale = loadOrBakeNavMesh(moved.vertices, moved.indices, settings, cache, "t", content);
+  ASSERT_TRUE(stale.mesh);
+  EXPECT_FALSE(stale.fromContent);
+  EXPECT_GT(stale.bakeMilliseconds, 0);
+  EXPECT_TRUE(logs.contains("no baked-ahead navmesh"));
+  EXPECT_TRUE(std::filesystem::exists(stale.cacheFile));
+
+  // The file of the yard put in the crate's place (a stale file under a current name) and a
+  // flipped byte: both refused and baked instead.
+  const std::string misnamed = stale.contentFile;
+  std::filesystem::copy_file(shipped, misnamed);
+  std::filesystem::remove(stale.cacheFile);
+  logs.clear();
+  NavMeshLoad wrong = loadOrBakeNavMesh(moved.vertices, moved.indices, settings, cache, "t", content);
+  ASSERT_TRUE(wrong.mesh);
+  EXPECT_FALSE(wrong.fromContent);
+  EXPECT_TRUE(logs.contains("made from other geometry or settings"));
+  {
+    std::fstream io(shipped, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(static_cast<std::streamoff>(std::filesystem::file_size(shipped) / 2));
+    io.put('\x5a');
+  }
+  const auto damagedSize = std::filesystem::file_size(shipped);
+  logs.clear();
+  NavMeshLoad damaged = loadOrBakeNavMesh(soup.vertices, soup.indices, settings, cache, "t", content);
+  ASSERT_TRUE(damaged.mesh);
+  EXPECT_FALSE(damaged.fromContent);
+  EXPECT_TRUE(logs.contains("is damaged"));
+  EXPECT_EQ(damaged.mesh->polyCount(), polys);
+  EXPECT_TRUE(std::filesystem::exists(damaged.cacheFile));
+  EXPECT_EQ(std::filesystem::file_size(shipped), damagedSize) << "the content is never written";
+  NavMeshData reread;
+  EXPECT_FALSE(readNavMeshCache(shipped, key, reread, why)) << "still the damaged bytes";
 }
 
 TEST_F(NavTest, EmptyOrBrokenGeometryIsLoggedAndLeavesNoNavmesh) {

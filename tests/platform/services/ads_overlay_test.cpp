@@ -186,6 +186,12 @@ TEST_F(AdsOverlayTest, InAWindowedRunTheInterstitialWaitsForItsCloseControl) {
     frames(1);
     EXPECT_TRUE(s.fullScreen().has_value());
     EXPECT_EQ(underClicks, 0);
+    // The next screen asks for its top banner while the ad is up: the ad stays over the strip,
+    // its close control too.
+    ads::BannerView top("unit-b", AdSize::adaptiveFullWidth(), AdPosition::Top);
+    top.loadAd({});
+    frames(1);
+    ASSERT_TRUE(shown(drawn(ads::Format::Banner)));
 
     if (via == Via::Pointer) {
       vec2 close = centreOf("/AdsOverlay/Interstitial/Close");

@@ -450,21 +450,60 @@ TEST_F(CarTest, ByRoadTheAIDriverKeepsItsDistanceBehindASlowerCarInItsLane) {
   EXPECT_GT(slow->speed(), 24);
 }
 
-// Ambient traffic: a wandering car turns at junctions and keeps to the streets.
+// Ambient traffic: a wandering car turns at junctions, keeps to the streets and out of the dead
+// end north of the middle junction.
 TEST_F(CarTest, ByRoadACarWandersTheStreetsJunctionAfterJunction) {
   town();
+  GameObject* stub = GameObject::create("Road");
+  stub->transform().setPosition({28, 0, 42});
+  stub->addComponent<roads::RoadPiece>();
   CarController* wanderer = makeCar("car_1", {6, 0.2f, -2}, 90, true);
   CarAIDriver* ambient = wanderer->getComponent<CarAIDriver>();
   ambient->cruiseSpeed = 45;
   ambient->wander();
-  float worstOff = 0;
+  float worstOff = 0, northmost = 0;
   for (int i = 0; i < 1250; ++i) {
     steps(1);
     worstOff = std::max(worstOff, offTown(wanderer->transform().position()));
+    northmost = std::max(northmost, wanderer->transform().position().z);
   }
   EXPECT_LT(worstOff, 4.0f) << "on the roads (they are 8 m wide)";
+  EXPECT_LT(northmost, 33) << "it kept out of the dead end";
   EXPECT_GE(ambient->pilot().lanesPassed(), 12) << "it kept going, junction after junction";
   EXPECT_GT(wanderer->speed(), 5);
+}
+
+// Six cars wandering the little town at once: they queue at the junctions and take turns, none
+// behind another claims the junction the other waits at, and one wedged for a while gives up the
+// junction it holds, so nobody stands for more than a few seconds.
+TEST_F(CarTest, ByRoadWanderingCarsTakeTurnsAtTheJunctionsAndNeverLockUp) {
+  town();
+  struct Start {
+    vec3 at;
+    float yaw;
+  };
+  const Start starts[] = {{{6, 0.2f, -2}, 90},  {{50, 0.2f, 2}, -90},  {{2, 0.2f, 8}, 0},
+                          {{54, 0.2f, 20}, 180}, {{22, 0.2f, 26}, 90}, {{34, 0.2f, 30}, -90}};
+  std::vector<CarController*> list;
+  for (const Start& s : starts) {
+    CarController* c = makeCar("car_1", s.at, s.yaw, true);
+    CarAIDriver* ai = c->getComponent<CarAIDriver>();
+    ai->cruiseSpeed = 40;
+    ai->wander();
+    list.push_back(c);
+  }
+  std::vector<int> stoodFor(list.size(), 0), longest(list.size(), 0);
+  for (int i = 0; i < 9000; ++i) {  // three minutes of driving
+    steps(1);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      stoodFor[k] = std::abs(list[k]->speed()) < 2 ? stoodFor[k] + 1 : 0;
+      longest[k] = std::max(longest[k], stoodFor[k]);
+    }
+  }
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    EXPECT_LT(longest[k], 400) << "car " << k << " stood still for " << longest[k] / 50.0f << " s";
+    EXPECT_GE(list[k]->getComponent<CarAIDriver>()->pilot().lanesPassed(), 60) << "car " << k;
+  }
 }
 
 // A chase by road goes round the block to a target behind a building; a car fleeing by road

@@ -72,6 +72,30 @@ TEST(RoadGraph, TheGridBecomesLanesBothWaysOnTheRightJoinedThroughJunctionsWithC
   EXPECT_FLOAT_EQ(g.lanes()[static_cast<std::size_t>(east)].length, 20);
 }
 
+// Traffic left to wander keeps out of dead ends: the lanes into the dead end north of (28, 28)
+// lead nowhere, the ways back out of it and every lane of the grid go on.
+TEST(RoadGraph, LanesIntoADeadEndAreKnownAndTheWayOutOfItLeadsOn) {
+  RoadGraph g = RoadGraph::build(town());
+  struct Case {
+    vec3 from, to;
+    bool leadsOn;
+  };
+  const Case cases[] = {
+      {{28, 0, 28}, {28, 0, 32}, false},  // the junction's side into the dead end
+      {{28, 0, 32}, {28, 0, 52}, false},  // up the dead-end road
+      {{28, 0, 52}, {28, 0, 32}, true},   // back down it
+      {{28, 0, 32}, {28, 0, 28}, true},   // into the junction again
+      {{4, 0, 0}, {24, 0, 0}, true},      // the grid
+      {{28, 0, 24}, {28, 0, 4}, true},
+  };
+  for (const Case& c : cases) {
+    int lane = laneBetween(g, c.from, c.to);
+    ASSERT_GE(lane, 0) << c.from.x << "," << c.from.z << " to " << c.to.x << "," << c.to.z;
+    EXPECT_EQ(g.lanes()[static_cast<std::size_t>(lane)].leadsOn, c.leadsOn)
+        << c.from.x << "," << c.from.z << " to " << c.to.x << "," << c.to.z;
+  }
+}
+
 TEST(RoadGraph, ARouteTakesTheShortWayKeepsToOneWayStreetsAndTurnsBackOnlyWhenItMust) {
   RoadGraph g = RoadGraph::build(town());
   int start = laneBetween(g, {4, 0, 0}, {24, 0, 0});

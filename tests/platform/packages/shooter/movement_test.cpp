@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/time.h"
 #include "tests/platform/packages/shooter/shooter_fixture.h"
 
@@ -48,6 +50,30 @@ TEST_F(MovementTest, SpeedsAndHeightsPerStance) {
     destroy(&player->gameObject());
     frames(1);
   }
+}
+
+// A marksman's post is held: sprinting on the stick, jumping or nothing underfoot move the player
+// neither way while it is anchored, the view still turns; cleared, it walks and falls again.
+TEST_F(MovementTest, AnAnchoredPlayerStaysWhereItIsPlaced) {
+  ground();
+  makePlayer();
+  settle();
+  walker->anchored = true;
+  walker->teleport({0, 6, 0}, 0);  // in the air above the floor
+  input().moveY = 1;
+  input().moveX = 0.5f;
+  input().sprintHold = true;
+  input().lookX = 2;
+  seconds(1);
+  press(&ShooterInput::jumpPress);
+  EXPECT_EQ(player->transform().position(), vec3(0, 6, 0));
+  EXPECT_EQ(walker->speed(), 0);
+  EXPECT_NEAR(walker->yaw(), 122, 1) << "looking round still works";
+  walker->anchored = false;
+  seconds(1.5f);
+  const vec3 at = player->transform().position();
+  EXPECT_GT(std::hypot(at.x, at.z), 2) << "walking again";
+  EXPECT_LT(feetY(), 0.5f) << "down on the floor";
 }
 
 TEST_F(MovementTest, AcceleratesOverAFewFrames) {

@@ -1,0 +1,42 @@
+#include "game/campaign/level_difficulty.h"
+
+#include <exception>
+
+#include "game/npc/character_damage.h"
+#include "game/npc/npc_attack.h"
+#include "game/state/level_data.h"
+#include "platform/core/log.h"
+#include "platform/packages/npc/npc_brain.h"
+
+namespace game::campaign {
+
+void applyRow(const LevelDifficulty& row, LevelData& level) {
+  if (!level.AIEnemies) return;
+  for (platform::NPCBrain* brain : level.AIEnemies->getComponentsInChildren<platform::NPCBrain>(true)) {
+    if (brain->isCivilian()) continue;
+    platform::GameObject& enemy = brain->gameObject();
+    if (row.enemySight) brain->sightRange = *row.enemySight;
+    if (row.enemyAttackRate) brain->attackRate = *row.enemyAttackRate;
+    if (auto* attack = enemy.getComponent<NPCAttack>()) {
+      if (row.enemyDamage) attack->damage = *row.enemyDamage;
+      if (row.enemyInaccuracy) attack->inaccuracy = *row.enemyInaccuracy;
+    }
+    if (auto* health = enemy.getComponent<CharacterDamage>(); health && row.enemyHealth)
+      health->hitPoints = *row.enemyHealth;
+  }
+}
+
+const LevelDifficulty* applyDifficulty(int chapter, int number, LevelData& level) {
+  const DifficultyTable* table = nullptr;
+  try {
+    table = DifficultyTable::shipped(chapter);
+  } catch (const std::exception& e) {
+    platform::log::errorf("{}: the difficulty table is not used: {}", level.gameObject().path(), e.what());
+    return nullptr;
+  }
+  const LevelDifficulty* row = table ? table->row(number) : nullptr;
+  if (row) applyRow(*row, level);
+  return row;
+}
+
+}  // namespace game::campaign
