@@ -28,6 +28,9 @@ set(PRECINCT_UNITY_ALONE
   game/mission/pause_and_exits.cpp                # show, kOpenModesChapter
   game/mission/player_mode_switch.cpp             # show, kOpenModesChapter, setPose (cutscene_tweener.cpp)
   game/autoplay/on_foot_pilot.cpp                 # isDescendant (autoplay_player.cpp)
+  game/autoplay/car_pilot.cpp                     # isDescendant; kCruiseKmh, flatDistance (bike_pilot.cpp)
+  game/autoplay/companion_pilot.cpp               # wrapDegrees, yawOf, flatDistance (bike_pilot.cpp)
+  game/autoplay/tap_finger.cpp                    # boundTo, isDescendant (autoplay_player.cpp)
   tests/game/frontend/daily_bonus_test.cpp        # menuScene (main_menu_test.cpp)
   tests/platform/anim/animator_graph_test.cpp     # pitch (figure_test.cpp)
   tests/platform/input/on_screen_controls_test.cpp  # ScriptContext (input_test.cpp)
