@@ -11,7 +11,7 @@
 # two helpers, or add one of the two files to the list below (it is then compiled on its own).
 # Build a folder the CI way with `cmake --preset debug -DPRECINCT_UNITY=ON` to check it.
 option(PRECINCT_UNITY "Compile the sources of each target in batches (the CI build)" OFF)
-set(PRECINCT_UNITY_BATCH 8 CACHE STRING "how many source files one unity translation unit holds")
+set(PRECINCT_UNITY_BATCH 16 CACHE STRING "how many source files one unity translation unit holds")
 
 # Files compiled on their own in a unity build, as paths from the source root, each with the
 # name it shares with another file of its target.
@@ -28,6 +28,9 @@ set(PRECINCT_UNITY_ALONE
   game/mission/pause_and_exits.cpp                # show, kOpenModesChapter
   game/mission/player_mode_switch.cpp             # show, kOpenModesChapter, setPose (cutscene_tweener.cpp)
   game/autoplay/on_foot_pilot.cpp                 # isDescendant (autoplay_player.cpp)
+  game/autoplay/car_pilot.cpp                     # isDescendant; kCruiseKmh, flatDistance (bike_pilot.cpp)
+  game/autoplay/companion_pilot.cpp               # wrapDegrees, yawOf, flatDistance (bike_pilot.cpp)
+  game/autoplay/tap_finger.cpp                    # boundTo, isDescendant (autoplay_player.cpp)
   tests/game/frontend/daily_bonus_test.cpp        # menuScene (main_menu_test.cpp)
   tests/platform/anim/animator_graph_test.cpp     # pitch (figure_test.cpp)
   tests/platform/input/on_screen_controls_test.cpp  # ScriptContext (input_test.cpp)
