@@ -12,6 +12,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/store/store.h"
+#include "platform/ui/rect_transform.h"
 
 namespace platform {
 
@@ -72,10 +73,20 @@ uint64_t stateHash(const Engine& engine) {
   detail::forEachObject(true, [&](GameObject& o) {
     h.text(o.name());
     h.value(o.activeSelf());
-    const vec3 p = o.transform().position();
-    const quat r = o.transform().rotation();
-    h.value(p);
-    h.value(r);
+    h.value(o.transform().rotation());
+    // An interface element's position is laid out from its rectangle, once in the presentation
+    // phase and, in a window, once more when the canvases are drawn: what is set in lateUpdate
+    // is laid out a frame earlier in a window. Its rectangle is the state; the layout follows.
+    if (const auto* rt = o.getComponent<ui::RectTransform>()) {
+      h.value(rt->anchorMin);
+      h.value(rt->anchorMax);
+      h.value(rt->pivot);
+      h.value(rt->anchoredPosition);
+      h.value(rt->sizeDelta);
+      h.value(rt->drivenOffset);
+    } else {
+      h.value(o.transform().position());
+    }
     return true;
   });
   for (const auto& [key, value] : Store::backend().entries()) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/app/replay.h"
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,29 @@ TEST(Precinct, AWindowAskedForWithoutADisplayIsRefused) {
   EXPECT_EQ(run.exitCode, 2) << run.output;
   EXPECT_NE(run.output.find("precinct: --window: no display answers"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(dir / "data" / "progress.db"));
+}
+
+// A run recorded in a window, on real frame times, replays headless to the same state: the game
+// side runs as recorded (drawn poses, adverts left to the player) with nothing drawn. The bot goes
+// into chapter 0's first level, where the follow camera, the physics between steps and the
+// mini-map's interface all take part.
+TEST(Precinct, ARunRecordedInAWindowReplaysHeadlessToTheSameState) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (CI runs this under xvfb-run)";
+  fs::path dir = fs::path(testing::TempDir()) / "precinct-windowed-replay";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "w.replay").string();
+  auto rec = precinct_test::runProgram(std::string(PRECINCT_EXE) + " --window --seed 3 --autoplay win --chapter 0 --level 1 --record '" +
+                                       file + "' --quit-after 25 --data-dir '" + (dir / "data").string() + "' --settings '" +
+                                       (dir / "none.yaml").string() + "'");
+  if (rec.output.find("no display answers") != std::string::npos) GTEST_SKIP() << rec.output;
+  ASSERT_TRUE(fs::exists(file)) << rec.output;
+  ASSERT_FALSE(platform::ReplayReader(file).header().headless) << "recorded with the game side windowed";
+  auto replay = precinct_test::runProgram(std::string(PRECINCT_EXE) + " --replay '" + file + "' --data-dir '" +
+                                          (dir / "replay-data").string() + "'");
+  EXPECT_EQ(replay.exitCode, 0) << replay.output;
+  EXPECT_NE(replay.output.find("the run ended as recorded"), std::string::npos) << replay.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/scene_file/scene_loader.h"
 #include "platform/store/store.h"
 #include "platform/ui/module.h"
+#include "platform/ui/rect_transform.h"
 
 using namespace platform;
 
@@ -268,6 +269,23 @@ TEST_F(ReplayTest, ACopySavedDuringTheRunReplaysToTheMomentItWasSaved) {
     EXPECT_NE(std::string(e.what()).find("ends in the middle of a record"), std::string::npos) << e.what();
   }
   for (const auto& f : {copy, early, file.string() + "-file"}) std::filesystem::remove(f);
+}
+
+// A window lays the canvases out once more as it draws them, so an element moved in lateUpdate
+// has its laid-out position a frame earlier than headless: the hash takes its rectangle.
+TEST_F(ReplayTest, AnInterfaceElementCountsByItsRectangleNotByWhenItWasLaidOut) {
+  freshEngine();
+  engine->runFrames(2);
+  auto* rt = GameObject::find("Canvas/Tap")->getComponent<ui::RectTransform>();
+  ASSERT_NE(rt, nullptr);
+  const uint64_t before = stateHash(*engine);
+  rt->anchoredPosition = {50, 0};
+  const uint64_t moved = stateHash(*engine);
+  const vec3 where = rt->transform().position();
+  rt->updateLayout();  // what drawing the canvas does in a window
+  ASSERT_NE(rt->transform().position(), where) << "the layout moved it";
+  EXPECT_NE(moved, before);
+  EXPECT_EQ(stateHash(*engine), moved);
 }
 
 }  // namespace
