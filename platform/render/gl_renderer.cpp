@@ -241,6 +241,20 @@ enum LitUniform {
 // colour is the base map (white without one) and its alpha the emissive map (1 without one, so
 // an emissive colour alone lights the whole surface).
 constexpr int kLayerSize = 256;
+constexpr int kLayerLevels = 9;  // 256 down to 1 texel
+
+// One mip level from the one above it (`size` texels square, RGBA): each texel the rounded mean
+// of the four it covers.
+void halveLayer(const uint8_t* above, int size, std::vector<uint8_t>& out) {
+  int half = size / 2;
+  out.resize(static_cast<std::size_t>(half) * static_cast<std::size_t>(half) * 4);
+  auto at = [&](int x, int y, int c) { return static_cast<unsigned>(above[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c)]); };
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c)
+        out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(half) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c)] =
+            static_cast<uint8_t>((at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c) + 2) / 4);
+}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -504,7 +518,10 @@ struct GlRenderer::Impl {
     if (static_cast<int>(layerPixels.size()) > layerCapacity) {
       layerCapacity = std::max(16, layerCapacity * 2);
       while (layerCapacity < static_cast<int>(layerPixels.size())) layerCapacity *= 2;
-      glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kLayerSize, kLayerSize, layerCapacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      for (int level = 0, size = kLayerSize; level < kLayerLevels; ++level, size /= 2)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, layerCapacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, kLayerLevels - 1);
       // Nearest mip level: a software rasteriser pays for every extra texel read.
       glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -512,11 +529,22 @@ struct GlRenderer::Impl {
       glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
       layersUploaded = 0;
     }
-    for (std::size_t i = layersUploaded; i < layerPixels.size(); ++i)
+    // The smaller levels are averaged here, only for the new layers: asking GL to generate them
+    // costs a software rasteriser a shader compile at start-up, and redoes every layer each time.
+    std::vector<uint8_t> smaller;
+    for (std::size_t i = layersUploaded; i < layerPixels.size(); ++i) {
       glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), kLayerSize, kLayerSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                       layerPixels[i].data());
+      const uint8_t* above = layerPixels[i].data();
+      std::vector<uint8_t> level;
+      for (int l = 1, size = kLayerSize / 2; l < kLayerLevels; ++l, size /= 2) {
+        halveLayer(above, size * 2, smaller);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, l, 0, 0, static_cast<GLint>(i), size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, smaller.data());
+        level.swap(smaller);
+        above = level.data();
+      }
+    }
     layersUploaded = layerPixels.size();
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
   }
 
   Look lookOf(const Material* m) {

@@ -116,6 +116,22 @@ TEST_F(WorldLook, TexturedQuadShowsItsTexelsUprightAndTinted) {
   EXPECT_TRUE(near(seen(draw(), {1, -1, 5}), {128, 255, 255}));
 }
 
+// Far smaller on screen than its texels, a texture shows their mean through its smaller mip
+// levels (a level left unfilled would draw black, a wrong one a single texel's colour).
+TEST_F(WorldLook, MinifiedTextureShowsTheMeanOfItsTexels) {
+  Assets::addMaterial({.name = "fine", .texture = "checker", .tiling = {256, 256}});
+  flatScene(R"(
+  - name: Board
+    position: [0, 0, 5]
+    scale: [4, 4, 1]
+    components: [{type: MeshRenderer, mesh: Quad, materials: ["material:fine"]}]
+)");
+  auto px = draw();
+  // Red, green, blue and white average to a mid grey.
+  EXPECT_TRUE(near(seen(px, {0.3f, 0.3f, 5}), {128, 128, 128}, 10));
+  EXPECT_TRUE(near(seen(px, {-1.1f, 0.9f, 5}), {128, 128, 128}, 10));
+}
+
 // Texel colour at fractions of the board's width, for tiling rules on a 4 m x 4 m face.
 TEST_F(WorldLook, TilingRepeatsPerFaceOrPerMetresOnStaticAndDynamicPieces) {
   struct Case {
