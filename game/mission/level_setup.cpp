@@ -145,10 +145,6 @@ void LevelManager::start() {
   } else {
     CustomAnalytics::logDesignEvent("User_Started_" + std::to_string(chapterIndex + 1) + "_" + std::to_string(Current));
   }
-  // A sent event sets normal time. While the objective is still being read the world keeps its
-  // crawl: at full speed the enemies would shoot at a player who cannot move yet.
-  if (const auto& dialog = Game_Elements.objectiveDialog; dialog && dialog->activeInHierarchy())
-    platform::Time::setTimeScale(kReadingTimeScale);
   if (isTimerEnabled) invokeRepeating("GameTimer", 0, 1);
   LevelData* lvl = level();
   const bool companionOrders = lvl && lvl->isUnlimitedKills && lvl->isCivilians;

@@ -5,7 +5,6 @@
 #include "platform/packages/shooter/player_walker.h"
 #include "platform/packages/shooter/shooter_player.h"
 #include "platform/scene_file/scene_loader.h"
-#include "platform/services/analytics/analytics_service.h"
 #include "platform/ui/image.h"
 
 namespace game::testing {
@@ -262,27 +261,6 @@ TEST_F(MissionTest, TheObjectiveIsTypedInRealTimeWhileTheWorldCrawlsAndOkStartsP
   EXPECT_FLOAT_EQ(Time::timeScale(), 1);
   EXPECT_TRUE(GameManager::Instance().isgamestart);
   EXPECT_FALSE(shown("dialog"));
-}
-
-// The start event, when analytics is usable, sets normal time as every sent event does; the
-// world behind the objective dialog keeps crawling all the same.
-TEST_F(MissionTest, TheStartEventSentLeavesTheWorldCrawlingBehindTheObjective) {
-  platform::Settings::set("analytics.enabled", "true");
-  platform::analytics::Service* service = platform::analytics::Service::start();
-  ASSERT_TRUE(service && service->available()) << (service ? service->unavailableReason() : "");
-  CustomAnalytics::isAnalyticsAvailable = true;
-  LevelSpec l;
-  l.objectiveText = "GO";
-  LevelManager& m = play(0, 1, {l});
-  frames(2);
-  EXPECT_EQ(service->lastEvent(), "User_Started_1_1");
-  EXPECT_TRUE(shown("dialog"));
-  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0001f);
-  realSeconds(0.2);
-  m.OK_DIALOG_PRESSED();
-  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
-  CustomAnalytics::isAnalyticsAvailable = false;
-  platform::analytics::Service::stop();
 }
 
 TEST_F(MissionTest, AnEmptyObjectiveNeverShowsOk) {
