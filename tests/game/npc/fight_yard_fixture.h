@@ -50,11 +50,6 @@ class FightYard : public precinct_test::AppTest {
     player = lm->fPSPlayer.get();
     ASSERT_TRUE(player);
     cross = lm->fpsCamera->gameObject().getComponent<game::ChangeCrossHair>();
-    // The yard's cases are laid out for the officer where its start-up run takes it at full
-    // speed: the world goes on at normal time for the half second before the confirm (the game
-    // itself keeps the world crawling while the objective is read).
-    frames(1);
-    Time::setTimeScale(1);
     seconds(0.5);
     lm->OK_DIALOG_PRESSED();  // the objective read, the player confirms it
     seconds(1.3);             // the start-up run forward, then the controls count
