@@ -152,3 +152,35 @@ objects:
 }
 
 }  // namespace
+
+namespace {
+
+// A shot reported by position goes to the registry the scene holds at that moment: the first
+// one found is remembered between shots, and a switched-off or destroyed one is not.
+TEST_F(NPCTest, ReportedShotsReachTheRegistryTheSceneHasNow) {
+  bake();
+  makePlayer({0, 0, -15});
+  NPCBrain* civilian = gunman("Civilian", {0, 0, 0}, false, 0);
+  registry->add(&civilian->gameObject());
+  frames(1);
+  NPCRegistry::reportShot({3, 0, 0}, nullptr, 2);
+  EXPECT_EQ(civilian->dangerPosition(), vec3(3, 0, 0)) << "heard through the scene's registry";
+  NPCRegistry::reportShot({4, 0, 0}, nullptr, 2);
+  EXPECT_EQ(civilian->dangerPosition(), vec3(4, 0, 0)) << "and again through the remembered one";
+
+  registry->gameObject().setActive(false);
+  NPCRegistry::reportShot({6, 0, 0}, nullptr, 2);
+  EXPECT_EQ(civilian->dangerPosition(), vec3(4, 0, 0)) << "a switched-off registry passes nothing on";
+  registry->gameObject().setActive(true);
+
+  destroy(&registry->gameObject());
+  frames(1);
+  NPCRegistry::reportShot({7, 0, 0}, nullptr, 2);
+  EXPECT_EQ(civilian->dangerPosition(), vec3(4, 0, 0)) << "no registry, nobody hears";
+  auto* next = GameObject::create("NextRegistry")->addComponent<NPCRegistry>();
+  next->add(&civilian->gameObject());
+  NPCRegistry::reportShot({-5, 0, 0}, nullptr, 2);
+  EXPECT_EQ(civilian->dangerPosition(), vec3(-5, 0, 0)) << "the scene's new registry is found";
+}
+
+}  // namespace
