@@ -29,9 +29,14 @@ if(PRECINCT_PCH)
 endif()
 
 # precinct_use_pch(TARGET KIND): TARGET reuses the precompiled header of KIND (library, test).
+# A user of the test header compiles with the flags it was made with (-O0 under PRECINCT_TESTS_O0),
+# whether or not precinct_test made it.
 function(precinct_use_pch target kind)
   if(PRECINCT_PCH)
     target_precompile_headers(${target} REUSE_FROM precinct_pch_${kind})
+    if(kind STREQUAL "test" AND PRECINCT_TESTS_O0)
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
   endif()
 endfunction()
 
