@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fmt/format.h"
+#include "game/autoplay/map_reading.h"
 #include "game/mission/level_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -47,22 +48,6 @@ vec3 pointAlong(const std::vector<vec3>& corners, float metres) {
   return corners.back();
 }
 
-// The nearest icon of `kind` the mini-map shows, not the rider's own.
-platform::MiniMapMarker* nearestMarker(platform::MarkerKind kind, const vec3& from, const platform::Transform& self) {
-  platform::MiniMapMarker* best = nullptr;
-  float bestDistance = 1e9f;
-  for (platform::MiniMapMarker* m : platform::MiniMapMarker::enabledMarkers()) {
-    if (!m->shown() || m->kind != kind) continue;
-    const platform::Transform& t = m->transform();
-    if (&t == &self || t.isChildOf(&self)) continue;
-    const float d = flatDistance(t.position(), from);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = m;
-    }
-  }
-  return best;
-}
 }  // namespace
 
 std::string BikePilot::drive(LevelManager& level) {

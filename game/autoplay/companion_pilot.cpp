@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fmt/format.h"
+#include "game/autoplay/map_reading.h"
 #include "game/mission/level_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -34,21 +35,6 @@ float yawOf(const vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
 
 float flatDistance(const vec3& a, const vec3& b) { return glm::length(vec3(a.x - b.x, 0, a.z - b.z)); }
 
-platform::MiniMapMarker* nearestObjective(const vec3& from, const platform::Transform& self) {
-  platform::MiniMapMarker* best = nullptr;
-  float bestDistance = 1e9f;
-  for (platform::MiniMapMarker* m : platform::MiniMapMarker::enabledMarkers()) {
-    if (!m->shown() || m->kind != platform::MarkerKind::Objective) continue;
-    const platform::Transform& t = m->transform();
-    if (&t == &self || t.isChildOf(&self)) continue;
-    const float d = flatDistance(t.position(), from);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = m;
-    }
-  }
-  return best;
-}
 }  // namespace
 
 std::string CompanionPilot::drive(LevelManager& level) {
@@ -62,7 +48,7 @@ std::string CompanionPilot::drive(LevelManager& level) {
 
   const platform::Transform& body = cat->transform();
   const vec3 feet = body.position();
-  platform::MiniMapMarker* objective = nearestObjective(feet, body);
+  platform::MiniMapMarker* objective = nearestMarker(platform::MarkerKind::Objective, feet, body);
   if (!objective) return "nothing on the map to run to";
   const vec3 goal = objective->transform().position();
   const float distance = flatDistance(goal, feet);
