@@ -19,6 +19,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #ifdef PRECINCT_HAS_WINDOW
+#include "game/autoplay/device_translator.h"
+#include "platform/window/sdl_device_events.h"
 #include "platform/window/windowed_loop.h"
 #include "platform/window/windowed_replay.h"
 #include "platform/window/windowed_script.h"
@@ -238,8 +240,16 @@ int main(int argc, char** argv) {
     if (!cl.autoplay.empty()) w.afterFrame = [](double) {
         if (autoplayDone()) App::quit();
       };
+    // The bot on a person's devices: its wishes go onto SDL's queue as their events.
+    std::unique_ptr<window::SdlDeviceEvents> devices;
+    if (!cl.autoplayVia.empty()) {
+      devices = std::make_unique<window::SdlDeviceEvents>();
+      if (auto* bot = game::autoplay::AutoplayPlayer::current())
+        bot->sendThroughDevices(*game::autoplay::viaFromName(cl.autoplayVia), *devices);
+    }
     int rc = window::runWindowed(w);
     if (!cl.autoplay.empty()) rc = reportAutoplay(cl.autoplay == "win");
+    if (devices) game::autoplay::AutoplayPlayer::stop();
     return finish(rc);
   }
 #else

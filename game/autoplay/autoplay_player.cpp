@@ -73,6 +73,10 @@ AutoplayPlayer& AutoplayPlayer::start(Goal goal, int chapter, int level) {
 
 void AutoplayPlayer::stop() {
   if (!bot()) return;
+  if (bot()->devices_) {
+    bot()->devices_->releaseAll();
+    platform::Input::holdAside(InputSource::Code, false);
+  }
   platform::Input::removeBackend(bot().get());
   platform::Input::releaseAll(InputSource::Code);
   bot().reset();
@@ -216,7 +220,18 @@ void AutoplayPlayer::inLevel() {
   setDoing(pilot_->drive(*level));
 }
 
+void AutoplayPlayer::sendThroughDevices(Via via, platform::DeviceEvents& out) {
+  devices_ = std::make_unique<DeviceTranslator>(via, out);
+  platform::Input::holdAside(InputSource::Code, true);
+  platform::log::infof("autoplay: playing through the {}", via == Via::Keys ? "keys and the mouse" : via == Via::Touch ? "touch screen" : "gamepad");
+}
+
 void AutoplayPlayer::poll() {
+  decide();
+  if (devices_) devices_->send(platform::Input::heldAside(), platform::Time::unscaledTime());
+}
+
+void AutoplayPlayer::decide() {
   platform::Input::releaseAll(InputSource::Code);
   if (tapDown_) {
     platform::PointerFeed::up(kBotPointer, platform::vec2(tapX_, tapY_), InputSource::Code);

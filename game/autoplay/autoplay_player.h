@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "game/autoplay/device_translator.h"
 #include "platform/input/input.h"
 
 namespace game::autoplay {
@@ -38,10 +39,16 @@ class AutoplayPlayer final : public platform::InputBackend {
   // Simulated seconds from the start until the outcome (or until now while playing).
   double seconds() const;
 
+  // Device mode: from now on the bot's wishes go out as `via`'s events into `out` (which must
+  // outlive the bot) and reach the game through the devices' input path, not straight into the
+  // input layer.
+  void sendThroughDevices(Via via, platform::DeviceEvents& out);
+
   void poll() override;
   void reset() override;
 
  private:
+  void decide();
   AutoplayPlayer(Goal goal, int chapter, int level);
   void frontEnd(int scene);
   void inLevel();
@@ -63,6 +70,7 @@ class AutoplayPlayer final : public platform::InputBackend {
   std::set<std::string> coveredLogged_;  // buttons it found covered, logged once each  // real time play began in the level (losing bot)
   std::unique_ptr<Pilot> pilot_;
   int pilotFor_ = -1;  // the player mode the pilot was made for
+  std::unique_ptr<DeviceTranslator> devices_;
 };
 
 const char* toString(Outcome o);

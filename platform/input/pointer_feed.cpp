@@ -5,6 +5,10 @@
 namespace platform {
 
 void PointerFeed::down(ui::PointerId id, vec2 at, InputSource source) {
+  if (Input::isHeldAside(source)) {
+    Input::heldAside().pointers.push_back({true, id, at});
+    return;
+  }
   if (id == ui::kPrimaryPointer) {
     Input::setPointerPosition(at);
     Input::setMouseButton(0, true, source);
@@ -18,6 +22,10 @@ void PointerFeed::move(ui::PointerId id, vec2 at) {
 }
 
 void PointerFeed::up(ui::PointerId id, vec2 at, InputSource source) {
+  if (Input::isHeldAside(source)) {
+    Input::heldAside().pointers.push_back({false, id, at});
+    return;
+  }
   if (id == ui::kPrimaryPointer) {
     Input::setPointerPosition(at);
     Input::setMouseButton(0, false, source);
