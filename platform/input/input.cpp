@@ -221,6 +221,12 @@ void Input::setPointerPosition(vec2 pixels) {
   s.pointerKnown = true;
 }
 
+void Input::placePointer(vec2 pixels) {
+  State& s = state();
+  s.pointer = pixels;
+  s.pointerKnown = true;
+}
+
 void Input::addPointerMotion(vec2 pixels) { state().motion += pixels; }
 void Input::addScroll(float steps) { state().scroll += steps; }
 

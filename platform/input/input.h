@@ -123,6 +123,9 @@ class Input {
   static void setMouseButton(int button, bool held, InputSource source);
   // Moves the pointer; the movement since the last snapshot becomes "Mouse X" / "Mouse Y".
   static void setPointerPosition(vec2 pixels);
+  // Moves the pointer without the move counting as motion (a finger holding an on-screen control:
+  // its slide is the control's, not a look).
+  static void placePointer(vec2 pixels);
   // Relative motion alone (a locked cursor does not move).
   static void addPointerMotion(vec2 pixels);
   // Wheel steps this frame; read as the axis "Mouse Scroll Wheel".
