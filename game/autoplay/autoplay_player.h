@@ -9,6 +9,7 @@
 // It feeds the input layer as one more backend (source Code); the game cannot tell it from a
 // person holding the same sticks and buttons.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -55,6 +56,9 @@ class AutoplayPlayer final : public platform::InputBackend {
   // Taps the visible, uncovered, interactable button bound to `method` (and `argument` when
   // given); false when there is none on the screen now.
   bool tap(const std::string& method, const std::string& argument = {});
+  // Drags the scroll view that holds the card of `level` towards it, when the card is out of
+  // view (every card of a long chapter open shows the newest ones); false when there is none.
+  bool scrollToCard(const std::string& level);
   void setDoing(std::string what);
 
   Goal goal_;
@@ -65,6 +69,7 @@ class AutoplayPlayer final : public platform::InputBackend {
   // A tap is down on one frame and up on the next; taps are spaced so each screen can react.
   bool tapDown_ = false;
   float tapX_ = 0, tapY_ = 0;
+  std::optional<platform::vec2> dragTo_;  // the finger down slides here before it lifts
   double nextTapAt_ = 0;
   double playingSince_ = -1;
   std::set<std::string> coveredLogged_;  // buttons it found covered, logged once each  // real time play began in the level (losing bot)

@@ -361,21 +361,29 @@ void DeviceTranslator::pad(const platform::HeldAside& wish) {
 // ---------------------------------------------------------------- taps
 
 void DeviceTranslator::taps(platform::HeldAside& wish) {
+  using Kind = platform::HeldAside::Pointer::Kind;
   for (const platform::HeldAside::Pointer& p : wish.pointers) {
     if (via_ == Via::Touch) {
       const std::string holder = "tap " + std::to_string(p.id);
-      if (p.down) {
+      if (p.kind == Kind::Down) {
         lift(holder);  // a press whose release never came
         fingerTo(holder, p.at);
       } else if (fingers_.count(holder)) {
         fingerTo(holder, p.at);
-        lift(holder);
+        if (p.kind == Kind::Up) lift(holder);
       }
       continue;
     }
-    // The mouse's primary button is also what fires on foot: a click leaves it up.
-    if (p.down && mouseDown_.erase(0)) out_.mouseButton(0, false);
-    out_.mouseButton(0, p.down, p.at);
+    // The mouse: a press is a click where the tap is, a drag moves it there. Its primary
+    // button is also what fires on foot: a click leaves the gun up.
+    if (p.kind == Kind::Move) {
+      if (pointerAt_) out_.mouseMotion(p.at - *pointerAt_);
+      pointerAt_ = p.at;
+      continue;
+    }
+    if (p.kind == Kind::Down && mouseDown_.erase(0)) out_.mouseButton(0, false);
+    out_.mouseButton(0, p.kind == Kind::Down, p.at);
+    pointerAt_ = p.at;
   }
   wish.pointers.clear();
 }

@@ -75,6 +75,7 @@ class DeviceTranslator {
   std::map<platform::PadAxis, float> padAxes_;
   std::set<platform::PadButton> padDown_;
   std::set<std::string> missingLogged_;
+  std::optional<platform::vec2> pointerAt_;  // where the mouse last clicked or dragged to
 };
 
 }  // namespace game::autoplay

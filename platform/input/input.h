@@ -75,7 +75,7 @@ struct InputFeeds {
 // keyboard, a touch screen or a gamepad would send, so they reach the game through the devices.
 struct HeldAside {
   struct Pointer {
-    bool down = false;
+    enum class Kind { Down, Move, Up } kind = Kind::Down;
     int id = 0;
     vec2 at{0};
     friend bool operator==(const Pointer&, const Pointer&) = default;

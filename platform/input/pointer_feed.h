@@ -12,7 +12,7 @@ namespace platform {
 
 struct PointerFeed {
   static void down(ui::PointerId id, vec2 at, InputSource source);
-  static void move(ui::PointerId id, vec2 at);
+  static void move(ui::PointerId id, vec2 at, InputSource source = InputSource::Touch);
   static void up(ui::PointerId id, vec2 at, InputSource source);
 };
 
