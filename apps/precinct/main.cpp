@@ -195,6 +195,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The asked level is played whether or not this data directory has reached it yet. Opened
+  // before the recording starts: the store a replay starts from must be the one the run had.
+  if (!cl.autoplay.empty()) game::autoplay::AutoplayPlayer::openLevel(cl.autoplayChapter, cl.autoplayLevel);
   // Every run is recorded: to --record's file, or else to replays/session.replay in the data
   // directory (the last run's, replaced at each start), which the pause panel saves levels from.
   std::unique_ptr<ReplayRecorder> recorder;
@@ -224,8 +227,6 @@ int main(int argc, char** argv) {
   bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
   if (!loaded) return finish(2);
   if (!cl.autoplay.empty()) {
-    // The asked level is played whether or not this data directory has reached it yet.
-    game::autoplay::AutoplayPlayer::openLevel(cl.autoplayChapter, cl.autoplayLevel);
     game::autoplay::AutoplayPlayer::start(cl.autoplay == "win" ? game::autoplay::Goal::Win : game::autoplay::Goal::Lose,
                                           cl.autoplayChapter, cl.autoplayLevel);
   }

@@ -34,7 +34,7 @@ std::string idOf(const std::string& ref) {
 // Every object of the tree: the chapters' lists by object id, the controller's chapter list,
 // and the chapters in the order they stand (for a scene without a controller list).
 // A mapping's entry, or an undefined node (never an invalid one, which throws when asked).
-YAML::Node entry(const YAML::Node& map, const char* key) {
+YAML::Node yamlEntry(const YAML::Node& map, const char* key) {
   if (!map.IsMap()) return YAML::Node(YAML::NodeType::Undefined);
   for (const auto& kv : map)
     if (kv.first.IsScalar() && kv.first.Scalar() == key) return kv.second;
@@ -46,27 +46,27 @@ void walk(const YAML::Node& objects, std::map<std::string, int>& byId, std::vect
   if (!objects.IsSequence()) return;
   for (const YAML::Node& o : objects) {
     if (!o.IsMap()) continue;
-    const YAML::Node components = entry(o, "components");
+    const YAML::Node components = yamlEntry(o, "components");
     if (components.IsSequence()) {
       for (const YAML::Node& c : components) {
-        const YAML::Node type = entry(c, "type");
+        const YAML::Node type = yamlEntry(c, "type");
         if (!type.IsScalar()) continue;
         if (type.Scalar() == "ChapterScript") {
-          const YAML::Node levels = entry(c, "levelArray");
+          const YAML::Node levels = yamlEntry(c, "levelArray");
           const int n = levels.IsSequence() ? static_cast<int>(levels.size()) : 0;
           inOrder.push_back(n);
-          if (const YAML::Node id = entry(o, "id"); id.IsScalar()) byId[id.Scalar()] = n;
-        } else if (const YAML::Node list = entry(c, "chapters"); type.Scalar() == "LevelManager" && list.IsSequence()) {
+          if (const YAML::Node id = yamlEntry(o, "id"); id.IsScalar()) byId[id.Scalar()] = n;
+        } else if (const YAML::Node list = yamlEntry(c, "chapters"); type.Scalar() == "LevelManager" && list.IsSequence()) {
           chapters.clear();
           for (const YAML::Node& ref : list) chapters.push_back(ref.IsScalar() ? idOf(ref.Scalar()) : std::string());
         }
       }
     }
-    walk(entry(o, "children"), byId, chapters, inOrder);
+    walk(yamlEntry(o, "children"), byId, chapters, inOrder);
   }
 }
 
-void load() {
+void readCatalogue() {
   Catalogue& c = catalogue();
   if (c.read) return;
   c.read = true;
@@ -104,7 +104,7 @@ std::vector<int> LevelCatalogue::parse(const std::string& text, const std::strin
   std::map<std::string, int> byId;
   std::vector<std::string> chapters;
   std::vector<int> inOrder;
-  walk(root.IsMap() ? entry(root, "objects") : root, byId, chapters, inOrder);
+  walk(root.IsMap() ? yamlEntry(root, "objects") : root, byId, chapters, inOrder);
   if (chapters.empty()) {
     if (inOrder.empty()) error = fileName + ": no chapter lists its levels (no ChapterScript)";
     return inOrder;
@@ -122,7 +122,7 @@ std::vector<int> LevelCatalogue::parse(const std::string& text, const std::strin
 }
 
 std::optional<int> LevelCatalogue::levelCount(int chapter) {
-  load();
+  readCatalogue();
   const auto& counts = catalogue().counts;
   if (chapter < 0 || chapter >= static_cast<int>(counts.size())) return std::nullopt;
   return counts[static_cast<std::size_t>(chapter)];
