@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "apps/precinct/modules.h"
 #include "game/autoplay/autoplay_player.h"
+#include "game/frontend/level_select/level_catalogue.h"
 #include "game/state/game_data.h"
 #include "game/state/game_manager.h"
 #include "platform/app/app.h"
@@ -213,6 +215,44 @@ TEST(LevelReplays, OneRunThroughEveryLevelReplaysToItsStateAndALevelSavedFromThe
   auto damaged = precinct_test::runProgram(exe + saved + "'");
   EXPECT_EQ(damaged.exitCode, 2) << damaged.output;
   EXPECT_NE(damaged.output.find("damaged replay at byte"), std::string::npos) << damaged.output;
+  fs::remove_all(dir);
+}
+
+// A chapter of ten levels, all open: the level screen shows the newest cards, and the bot drags
+// the strip to reach the first, as a player would.
+TEST(LevelReplays, TheBotDragsTheLevelCardsToACardOutOfView) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("precinct-level-cards-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / "gameplay.yaml");
+    out << "objects:\n  - {name: Chapter0, components: [{type: ChapterScript, levelArray: [";
+    for (int l = 0; l < 10; ++l) out << (l ? ", " : "") << "'@l" << l << "'";
+    out << "]}]}\n";
+  }
+  game::LevelCatalogue::readFrom((dir / "gameplay.yaml").string());
+  log::setEcho(false);
+  std::vector<std::string> doing;
+  log::addSink([&](log::Level, std::string_view line) {
+    if (line.find("drag the level cards") != std::string_view::npos) doing.emplace_back(line);
+  });
+  precinct::registerModules();
+  ProcessOptions po;
+  po.headless = true;
+  po.contentDir = PRECINCT_CONTENT_DIR;
+  po.dataDir = (dir / "data").string();
+  po.settingsFile = (dir / "no-settings.yaml").string();
+  GameProcess process(po);
+  process.start();
+  game::GameData::UnlockLevel(0, 10);
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(1));
+  AutoplayPlayer& bot = AutoplayPlayer::start(game::autoplay::Goal::Win, 0, 1);
+  EXPECT_TRUE(runUntil([] { return SceneManager::activeSceneIndex() == 3; }, 60)) << "the bot was: " << bot.doing();
+  EXPECT_FALSE(doing.empty()) << "the first card was in view: nothing to drag";
+  EXPECT_EQ(game::GameManager::Instance().CurrentLevel, 1);
+  AutoplayPlayer::stop();
+  process.stop();
+  game::LevelCatalogue::readFrom("");
   fs::remove_all(dir);
 }
 
