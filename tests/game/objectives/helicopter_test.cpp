@@ -104,7 +104,7 @@ TEST_F(HelicopterTest, CaughtUpWithItHoversAndFiresUntilShotDownThenCountsThreeS
   platform::Random::seed(5);
   level.objectives = 1;
   GameManager::Instance().CarObjectives = 1;
-  build(std::string(kGround) + helicopter("Chopper", {0, 12, 80}, {0, 12, 10}));
+  build(std::string(kGround) + helicopter("Chopper", {0, 12, 80}, {0, 12, -80}));
   element(ObjectiveLink::Element::CurrentBike, "PlayerBike");
   seconds(4);
   EXPECT_FALSE(component<CheckDistance>("Chopper")->isout) << "40 m off it flies on";
