@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fmt/format.h"
+#include "game/autoplay/air_targets.h"
 #include "game/mission/level_manager.h"
 #include "game/objectives/bomb_diffuse.h"
 #include "game/objectives/item_picked.h"
@@ -141,9 +142,20 @@ std::string OnFootPilot::drive(LevelManager& level) {
   }
 
   bool visible = false;
-  platform::NPCBrain* target = pickTarget(level, eye, visible);
-  const vec3 aim = target ? target->transform().position() + vec3(0, target->eyeHeight * 0.8f, 0) : eye;
-  const float distance = target ? glm::length(aim - eye) : 1e9f;
+  platform::NPCBrain* brain = pickTarget(level, eye, visible);
+  const platform::Transform* target = brain ? &brain->transform() : nullptr;
+  vec3 aim = brain ? brain->transform().position() + vec3(0, brain->eyeHeight * 0.8f, 0) : eye;
+  float distance = brain ? glm::length(aim - eye) : 1e9f;
+  // The gang's helicopter is shot at too: one in sight before an enemy out of sight, else the nearer.
+  if (level.level()) {
+    const AirTarget air = nearestHelicopter(level.level()->transform(), eye, kPlayerLayers);
+    if (air.body && (!target || (air.visible && !visible) || (air.visible == visible && air.distance < distance))) {
+      target = air.body;
+      aim = air.aim;
+      distance = air.distance;
+      visible = air.visible;
+    }
+  }
   // No enemy in reach of a shot: the objective comes first (the bag, the bomb, the prisoner;
   // the HUD's button for it is the autoplay player's to tap once it shows).
   if (goal_ == Goal::Win && (!visible || distance > kEngageDistance))
@@ -168,7 +180,7 @@ std::string OnFootPilot::drive(LevelManager& level) {
   if (goal_ == Goal::Lose) {
     turn(yawError, pitchError);
     if (distance > kLoseDistance) {
-      walkTowards(feet, target->transform().position(), walker->yaw(), false);
+      walkTowards(feet, target->position(), walker->yaw(), false);
       return fmt::format("walk into the open towards {} ({:.0f} m) without firing", who, distance);
     }
     return fmt::format("stand in the open before {} ({:.0f} m)", who, distance);
@@ -196,7 +208,7 @@ std::string OnFootPilot::drive(LevelManager& level) {
       lastHeadway_ = now;
     }
     if (visible) turn(yawError, pitchError);
-    walkTowards(feet, target->transform().position(), walker->yaw(), !visible);
+    walkTowards(feet, target->position(), walker->yaw(), !visible);
     triggerDown_ = false;
     return fmt::format("{} {} ({:.0f} m)", visible ? "close in on" : "walk to", who, distance);
   }
@@ -215,7 +227,7 @@ std::string OnFootPilot::drive(LevelManager& level) {
   if (settled || distance < 6) unsettledSince_ = -1;
   else if (unsettledSince_ < 0) unsettledSince_ = now;
   if (unsettledSince_ >= 0 && now - unsettledSince_ > 2 && !atPost) {
-    walkTowards(feet, target->transform().position(), walker->yaw(), false);
+    walkTowards(feet, target->position(), walker->yaw(), false);
     triggerDown_ = false;
     return fmt::format("step in on {} ({:.0f} m): the gun's spread is too wide from here", who, distance);
   }

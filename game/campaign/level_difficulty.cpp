@@ -11,8 +11,9 @@
 namespace game::campaign {
 
 void applyRow(const LevelDifficulty& row, LevelData& level) {
-  if (!level.AIEnemies) return;
-  for (platform::NPCBrain* brain : level.AIEnemies->getComponentsInChildren<platform::NPCBrain>(true)) {
+  // The whole level: the gangsters waiting in a getaway car are its enemies as much as the
+  // gunmen under AIEnemies.
+  for (platform::NPCBrain* brain : level.gameObject().getComponentsInChildren<platform::NPCBrain>(true)) {
     if (brain->isCivilian()) continue;
     platform::GameObject& enemy = brain->gameObject();
     if (row.enemySight) brain->sightRange = *row.enemySight;

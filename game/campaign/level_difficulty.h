@@ -9,8 +9,8 @@ class LevelData;
 
 namespace game::campaign {
 
-// Gives every armed enemy under the level's AIEnemies (civilians are left alone) the row's
-// health, damage, aim, sight and attack pace. Returns the row, whose timeLimit the controller
+// Gives every armed enemy of the level (civilians are left alone) the row's health, damage, aim,
+// sight and attack pace: those under its AIEnemies and those that ride in its vehicles. Returns the row, whose timeLimit the controller
 // puts on its timer.
 void applyRow(const LevelDifficulty& row, LevelData& level);
 
