@@ -11,8 +11,10 @@
 namespace game::campaign {
 
 void applyRow(const LevelDifficulty& row, LevelData& level) {
-  if (!level.AIEnemies) return;
-  for (platform::NPCBrain* brain : level.AIEnemies->getComponentsInChildren<platform::NPCBrain>(true)) {
+  // A level without an AIEnemies group has its enemies standing in the level itself (a fifth
+  // level, whose group stays hidden until an objective releases it, may have no such objective).
+  platform::GameObject& enemies = level.AIEnemies ? *level.AIEnemies : level.gameObject();
+  for (platform::NPCBrain* brain : enemies.getComponentsInChildren<platform::NPCBrain>(true)) {
     if (brain->isCivilian()) continue;
     platform::GameObject& enemy = brain->gameObject();
     if (row.enemySight) brain->sightRange = *row.enemySight;

@@ -9,7 +9,8 @@ class LevelData;
 
 namespace game::campaign {
 
-// Gives every armed enemy under the level's AIEnemies (civilians are left alone) the row's
+// Gives every armed enemy under the level's AIEnemies (or, without that group, under the level
+// itself; civilians are left alone) the row's
 // health, damage, aim, sight and attack pace. Returns the row, whose timeLimit the controller
 // puts on its timer.
 void applyRow(const LevelDifficulty& row, LevelData& level);
