@@ -5,6 +5,7 @@
 #include "fmt/format.h"
 #include "game/autoplay/air_targets.h"
 #include "game/mission/level_manager.h"
+#include "game/npc/character_anim_script.h"
 #include "game/objectives/bomb_diffuse.h"
 #include "game/objectives/item_picked.h"
 #include "game/objectives/prisoner_catch_script.h"
@@ -33,6 +34,7 @@ constexpr float kEngageDistance = 30;  // close enough to stop and shoot (aimed 
 constexpr float kLoseDistance = 8;     // how close it walks up to the enemies when losing
 constexpr float kAimDistance = 8;     // beyond this it aims down the sights
 constexpr float kBodyHalfWidth = 0.3f;  // metres either side of the aim point that still hit
+constexpr float kCivilianAimHeight = 0.8f;  // a bystander's chest above the feet, cowering or not
 
 float wrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -126,6 +128,41 @@ void OnFootPilot::walkTowards(const vec3& feet, const vec3& goal, float yaw, boo
   Input::setAxis("Horizontal", std::clamp(right, -1.0f, 1.0f), InputSource::Code);
 }
 
+// A bystander the post can see (alive, nothing in the way), the nearest first; null when none.
+const platform::Transform* OnFootPilot::civilianInSight(const vec3& eye) const {
+  const platform::Transform* nearest = nullptr;
+  float nearestDistance = 1e9f;
+  for (CharacterAnimScript* civilian : platform::findObjectsOfType<CharacterAnimScript>(false)) {
+    if (!civilian->isActiveAndEnabled() || civilian->deathOnce) continue;
+    const vec3 aim = civilian->transform().position() + vec3(0, kCivilianAimHeight, 0);
+    const float d = glm::length(aim - eye);
+    if (d < nearestDistance && d < 160 && clearShot(eye, aim, civilian->gameObject())) {
+      nearestDistance = d;
+      nearest = &civilian->transform();
+    }
+  }
+  return nearest;
+}
+
+// The careless marksman's loss: the scope on a bystander and the trigger pulled once the sight
+// is on (each shot a fresh press).
+std::string OnFootPilot::shootCivilian(LevelManager& level, const vec3& eye, const platform::Transform& bystander) {
+  platform::GameObject* body = level._fPSPlayer.get();
+  auto* walker = body ? body->getComponent<platform::PlayerWalker>() : nullptr;
+  if (!walker) return "waiting for the on-foot player";
+  const vec3 aim = bystander.position() + vec3(0, kCivilianAimHeight, 0);
+  const float yawError = wrapDegrees(yawTowards(eye, aim) - walker->yaw());
+  const float pitchError = pitchTowards(eye, aim) - walker->pitch();
+  turn(yawError, pitchError);
+  Input::setButton("Zoom", true, InputSource::Code);
+  const float distance = glm::length(aim - eye);
+  const float tolerance = glm::degrees(std::atan2(kBodyHalfWidth * 0.5f, distance));
+  if (std::abs(yawError) < tolerance && std::abs(pitchError) < tolerance) triggerDown_ = !triggerDown_;
+  else triggerDown_ = false;
+  if (triggerDown_) Input::setButton("Fire", true, InputSource::Code);
+  return fmt::format("shoot the bystander {} ({:.0f} m) to lose", bystander.gameObject().name(), distance);
+}
+
 std::string OnFootPilot::drive(LevelManager& level) {
   platform::GameObject* body = level._fPSPlayer.get();
   auto* walker = body ? body->getComponent<platform::PlayerWalker>() : nullptr;
@@ -177,6 +214,12 @@ std::string OnFootPilot::drive(LevelManager& level) {
   const float pitchError = pitchTowards(eye, aim) - walker->pitch();
   const std::string who = target->gameObject().name();
 
+  if (goal_ == Goal::Lose && level.level() && level.level()->isSniper) {
+    // One bystander hit is the loss: the gun goes quiet while it comes.
+    for (CharacterAnimScript* civilian : platform::findObjectsOfType<CharacterAnimScript>(false))
+      if (civilian->deathOnce) return fmt::format("wait for the loss: the bystander {} was hit", civilian->gameObject().name());
+    if (const platform::Transform* bystander = civilianInSight(eye)) return shootCivilian(level, eye, *bystander);
+  }
   if (goal_ == Goal::Lose) {
     turn(yawError, pitchError);
     if (distance > kLoseDistance) {

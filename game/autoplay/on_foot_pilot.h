@@ -2,7 +2,8 @@
 // Plays on foot: finds the nearest enemy it can see (or walks the navmesh towards the nearest
 // one it cannot), turns the view onto it at a human rate, fires when the sight is on the enemy
 // and nothing else is in the way, reloads when the magazine is empty. Asked to lose, it walks
-// into the open towards the enemies and never fires. With no enemy in reach it walks to the level's
+// into the open towards the enemies and never fires; at a marksman's post with a bystander in
+// sight, it shoots the bystander. With no enemy in reach it walks to the level's
 // on-foot objective (the bag, the bomb site, the prisoner).
 #include <string>
 
@@ -32,6 +33,9 @@ class OnFootPilot final : public Pilot {
   const platform::Transform* objectiveGoal() const;
   platform::NPCBrain* pickTarget(LevelManager& level, const platform::vec3& eye, bool& visible) const;
   bool clearShot(const platform::vec3& eye, const platform::vec3& aim, const platform::GameObject& target) const;
+  // The marksman's loss: a bystander in sight, and the shot at it.
+  const platform::Transform* civilianInSight(const platform::vec3& eye) const;
+  std::string shootCivilian(LevelManager& level, const platform::vec3& eye, const platform::Transform& bystander);
   void walkTowards(const platform::vec3& feet, const platform::vec3& goal, float yaw, bool faceIt);
 
   bool triggerDown_ = false;

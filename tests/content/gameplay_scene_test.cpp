@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/precinct/modules.h"
 #include "game/campaign/difficulty_table.h"
@@ -137,7 +138,9 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
   const Route routes[] = {{0, 1, false, false}, {1, 1, false, false}, {2, 1, true, false}, {3, 1, false, true},
                           {3, 2, false, true},  {4, 1, false, false}, {5, 1, false, false}, {6, 1, false, false},
                           {2, 2, true, false},  {5, 2, false, false}, {6, 2, false, false},
-                          {2, 3, true, false},  {5, 3, false, false}, {6, 3, false, false}};
+                          {2, 3, true, false},  {5, 3, false, false}, {6, 3, false, false},
+                          {2, 4, true, false},  {2, 5, true, false},  {2, 6, true, false},  {2, 7, true, false},
+                          {2, 8, true, false},  {2, 9, true, false},  {2, 10, true, false}};
   for (const Route& r : routes) {
     SCOPED_TRACE("chapter " + std::to_string(r.chapter) + ", level " + std::to_string(r.level));
     EXPECT_NE(LevelsHandler::RouteFor(r.chapter, r.level), -1) << "the level screen leads here";
@@ -172,15 +175,24 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
 
     // The enemies wait hidden until the player is placed in their level (here chapter 0's
     // first); each stands on the navmesh. A kill-count level needs exactly as many as it counts.
-    ASSERT_TRUE(level->AIEnemies);
-    EXPECT_EQ(level->AIEnemies->activeSelf(), r.chapter == 0 && r.level == 1);
+    // A fifth level's group stays hidden until an objective releases it: one without such an
+    // objective has no group, and its enemies stand in the level itself.
+    std::vector<platform::NPCBrain*> enemies;
+    if (r.level == 5 && !level->AIEnemies) {
+      for (platform::NPCBrain* brain : levelObject->getComponentsInChildren<platform::NPCBrain>(true))
+        if (!brain->isCivilian()) enemies.push_back(brain);
+    } else {
+      ASSERT_TRUE(level->AIEnemies);
+      EXPECT_EQ(level->AIEnemies->activeSelf(), r.chapter == 0 && r.level == 1);
+      for (Transform* child : level->AIEnemies->transform().children())
+        if (auto* brain = child->gameObject().getComponent<platform::NPCBrain>()) enemies.push_back(brain);
+    }
     int gunmen = 0;
-    for (Transform* child : level->AIEnemies->transform().children()) {
-      if (!child->gameObject().getComponent<platform::NPCBrain>()) continue;
+    for (platform::NPCBrain* brain : enemies) {
       ++gunmen;
-      SCOPED_TRACE(child->gameObject().path());
+      SCOPED_TRACE(brain->gameObject().path());
       platform::NavMeshHit nav;
-      ASSERT_TRUE(platform::NavMesh::samplePosition(child->position(), nav, 2));
+      ASSERT_TRUE(platform::NavMesh::samplePosition(brain->transform().position(), nav, 2));
       EXPECT_LT(nav.distance, 0.5f);
     }
     if (!r.openEnded) {
@@ -289,6 +301,36 @@ TEST_F(GameplayScene, ALaterLevelsEnemiesAndTimerComeFromTheChaptersDifficultyTa
   EXPECT_TRUE(manager->CountDownText->activeSelf()) << "shown (its canvas waits out the intro tour)";
   const int minutes = left / 60, seconds = left % 60;
   EXPECT_EQ(manager->timerText->text(), std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds));
+}
+
+// Chapter 2's hostage level is a fifth level without a released group: its gunmen stand in the
+// level, are out once the player is placed (the held-back group would have hidden them), and
+// still carry the table's row. The hostages among them keep their own make-up.
+TEST_F(GameplayScene, AFifthLevelsGunmenStandInTheLevelAndTakeTheTable) {
+  constexpr int kChapter = 2, kLevel = 5;
+  const campaign::LevelDifficulty* row = campaign::DifficultyTable::shipped(kChapter)->row(kLevel);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->enemyHealth && row->enemySight && row->enemyDamage);
+  GameManager::currentChapter = kChapter;
+  GameManager::Instance().CurrentLevel = kLevel;
+  ASSERT_EQ(runner->runText("boot 6\nrun 10 frames\nexpect scene.index == 6\n", "fifth.scenario"), 0);
+  auto* manager = find("/LevelManager")->getComponent<LevelManager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->level(), nullptr);
+  EXPECT_FALSE(manager->level()->AIEnemies);
+  int out = 0;
+  for (platform::NPCBrain* brain : manager->level()->gameObject().getComponentsInChildren<platform::NPCBrain>(true)) {
+    SCOPED_TRACE(brain->gameObject().path());
+    EXPECT_TRUE(brain->gameObject().activeInHierarchy());
+    out += brain->gameObject().activeInHierarchy() ? 1 : 0;
+    EXPECT_FLOAT_EQ(brain->sightRange, *row->enemySight);
+    auto* health = brain->gameObject().getComponent<CharacterDamage>();
+    auto* attack = brain->gameObject().getComponent<NPCAttack>();
+    ASSERT_TRUE(health && attack);
+    EXPECT_FLOAT_EQ(health->hitPoints, *row->enemyHealth);
+    EXPECT_FLOAT_EQ(attack->damage, *row->enemyDamage);
+  }
+  EXPECT_EQ(out, manager->level()->kills);
 }
 
 }  // namespace
