@@ -71,7 +71,10 @@ void turn(float yawError, float pitchError) {
 const platform::Transform* OnFootPilot::objectiveGoal() const {
   auto live = [](const platform::Behaviour* b) { return b && b->isActiveAndEnabled(); };
   if (ItemPicked* bag = ItemPicked::instance.get(); live(bag) && !bag->isItemFound) return &bag->transform();
-  if (BombDiffuse* bomb = BombDiffuse::instance.get(); live(bomb)) return &bomb->transform();
+  // A bomb the squad already stands at has been handed over (the cat brought the bag): the
+  // fight after it is the objective now, and walking in again would hand it over once more.
+  if (BombDiffuse* bomb = BombDiffuse::instance.get(); live(bomb) && !(bomb->bombPolice && bomb->bombPolice->activeSelf()))
+    return &bomb->transform();
   if (PrisonerCatchScript* prisoner = PrisonerCatchScript::instance.get(); live(prisoner)) return &prisoner->transform();
   return nullptr;
 }

@@ -29,6 +29,7 @@
 #include "platform/nav/nav_mesh.h"
 #include "platform/packages/npc/npc_brain.h"
 #include "platform/packages/shooter/shooter_player.h"
+#include "platform/packages/shooter/weapon_set.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/text.h"
 
@@ -331,6 +332,33 @@ TEST_F(GameplayScene, AFifthLevelsGunmenStandInTheLevelAndTakeTheTable) {
     EXPECT_FLOAT_EQ(attack->damage, *row->enemyDamage);
   }
   EXPECT_EQ(out, manager->level()->kills);
+}
+
+// As the big cat the player has no gun: the officer's rig stays off, so neither the fire button
+// (a mouse click or a tap on the objective's OK presses it too) nor a held trigger fires his
+// weapon, and his crosshair and ammunition count are not on the cat's screen.
+TEST_F(GameplayScene, TheBigCatHasNoGunCrosshairOrAmmunitionCount) {
+  GameManager::currentChapter = 4;
+  GameManager::Instance().CurrentLevel = 2;
+  ASSERT_EQ(runner->runText(R"(boot 6
+run 1 frames
+until "@objective_ok.active" == true within 12s
+click /Canvas/ObjectiveDialog/Panel/OK
+run 2s
+expect "@big_cat.activeInHierarchy" == true
+expect "@dog_camera.activeInHierarchy" == true
+expect "@rfps_root.activeInHierarchy" == false
+expect "@crosshair.activeInHierarchy" == false
+expect "@ammo_count.activeInHierarchy" == false
+)", "companion_hud.scenario"), 0);
+  GameObject* officer = find("/RFPS/Player");
+  ASSERT_NE(officer, nullptr);
+  auto* weapons = officer->getComponent<platform::WeaponSet>();
+  ASSERT_NE(weapons, nullptr);
+  const int shots = weapons->shotsFired(), dry = weapons->dryFires();
+  ASSERT_EQ(runner->runText("hold Fire 1s\nrun 0.5s\nexpect \"@rfps_root.activeInHierarchy\" == false\n", "companion_fire.scenario"), 0);
+  EXPECT_EQ(weapons->shotsFired(), shots);
+  EXPECT_EQ(weapons->dryFires(), dry);
 }
 
 }  // namespace
