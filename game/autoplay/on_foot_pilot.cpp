@@ -8,6 +8,8 @@
 #include "game/npc/character_anim_script.h"
 #include "game/objectives/bomb_diffuse.h"
 #include "game/objectives/item_picked.h"
+#include "game/objectives/player_trigger.h"
+#include "game/objectives/vehicle_parking_handler.h"
 #include "game/objectives/prisoner_catch_script.h"
 #include "game/state/level_data.h"
 #include "platform/core/game_object.h"
@@ -67,8 +69,9 @@ void turn(float yawError, float pitchError) {
 }  // namespace
 
 // Where the level's on-foot objective wants the player next: the bag still to be found, then the
-// bomb site, or the prisoner to catch. Null when the level has none left.
-const platform::Transform* OnFootPilot::objectiveGoal() const {
+// bomb site, or the prisoner to catch; in a level played on foot throughout, a bay still to be
+// walked into (where a found bag is handed in). Null when the level has none left.
+const platform::Transform* OnFootPilot::objectiveGoal(LevelManager& level) const {
   auto live = [](const platform::Behaviour* b) { return b && b->isActiveAndEnabled(); };
   if (ItemPicked* bag = ItemPicked::instance.get(); live(bag) && !bag->isItemFound) return &bag->transform();
   // A bomb the squad already stands at has been handed over (the cat brought the bag): the
@@ -76,6 +79,34 @@ const platform::Transform* OnFootPilot::objectiveGoal() const {
   if (BombDiffuse* bomb = BombDiffuse::instance.get(); live(bomb) && !(bomb->bombPolice && bomb->bombPolice->activeSelf()))
     return &bomb->transform();
   if (PrisonerCatchScript* prisoner = PrisonerCatchScript::instance.get(); live(prisoner)) return &prisoner->transform();
+  LevelData* data = level.level();
+  if (!data) return nullptr;
+  // A bay meant for a vehicle is the vehicle's to park in, not the officer's to walk into.
+  for (PlayerType mode : data->playerType)
+    if (mode != PlayerType::RFPS) return nullptr;
+  const platform::Transform* nearest = nullptr;
+  float best = 1e9f;
+  const vec3 at = level._fPSPlayer ? level._fPSPlayer->transform().position() : vec3(0);
+  for (VehicleParking_Handler* bay : platform::findObjectsOfType<VehicleParking_Handler>(false)) {
+    if (bay->once || bay->isAI || !live(bay) || !isDescendant(&bay->transform(), data->transform())) continue;
+    const float d = glm::length(bay->transform().position() - at);
+    if (d < best) {
+      best = d;
+      nearest = &bay->transform();
+    }
+  }
+  return nearest;
+}
+
+// The zone of this level that offers the vehicle the level goes on in, once there is nobody left
+// to fight on foot. Null when the level has none.
+const platform::Transform* OnFootPilot::vehicleZone(LevelManager& level) const {
+  LevelData* data = level.level();
+  if (!data) return nullptr;
+  for (PlayerTrigger* zone : platform::findObjectsOfType<PlayerTrigger>(false))
+    if (zone->isActiveAndEnabled() && zone->playerType != PlayerType::RFPS &&
+        isDescendant(&zone->transform(), data->transform()))
+      return &zone->transform();
   return nullptr;
 }
 
@@ -167,6 +198,7 @@ std::string OnFootPilot::shootCivilian(LevelManager& level, const vec3& eye, con
 }
 
 std::string OnFootPilot::drive(LevelManager& level) {
+  finger_.lift();
   platform::GameObject* body = level._fPSPlayer.get();
   auto* walker = body ? body->getComponent<platform::PlayerWalker>() : nullptr;
   auto* shooter = body ? body->getComponent<platform::ShooterPlayer>() : nullptr;
@@ -180,6 +212,9 @@ std::string OnFootPilot::drive(LevelManager& level) {
     lastPlace_ = feet;
     lastHeadway_ = now;
   }
+
+  // A found bag's dialog waits for its OK (the find, then the handover): read and confirmed.
+  if (goal_ == Goal::Win && finger_.tap("ItemButtonOkClicked")) return "confirm the bag's dialog";
 
   bool visible = false;
   platform::NPCBrain* brain = pickTarget(level, eye, visible);
@@ -199,7 +234,7 @@ std::string OnFootPilot::drive(LevelManager& level) {
   // No enemy in reach of a shot: the objective comes first (the bag, the bomb, the prisoner;
   // the HUD's button for it is the autoplay player's to tap once it shows).
   if (goal_ == Goal::Win && (!visible || distance > kEngageDistance))
-    if (const platform::Transform* goal = objectiveGoal()) {
+    if (const platform::Transform* goal = objectiveGoal(level)) {
       triggerDown_ = false;
       if (now - lastHeadway_ > 1.5) {
         sidestepUntil_ = now + 0.6;
@@ -211,6 +246,18 @@ std::string OnFootPilot::drive(LevelManager& level) {
     }
   if (!target) {
     triggerDown_ = false;
+    // Nobody left on foot: on into the level's next vehicle, where it offers one.
+    if (const platform::Transform* zone = goal_ == Goal::Win ? vehicleZone(level) : nullptr) {
+      for (const char* button : {"MakeMeACar", "MakeMeABike"})
+        if (finger_.tap(button)) return fmt::format("tap {}", button);
+      if (now - lastHeadway_ > 1.5) {
+        sidestepUntil_ = now + 0.6;
+        lastHeadway_ = now;
+      }
+      walkTowards(feet, zone->position(), walker->yaw(), true);
+      return fmt::format("walk to the vehicle zone {} ({:.0f} m)", zone->gameObject().name(),
+                         glm::length(zone->position() - feet));
+    }
     return "no enemy left to find";
   }
   const float yawError = wrapDegrees(yawTowards(eye, aim) - walker->yaw());
