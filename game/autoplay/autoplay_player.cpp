@@ -19,6 +19,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace game::autoplay {
 
@@ -133,6 +134,33 @@ bool AutoplayPlayer::tap(const std::string& method, const std::string& argument)
   return false;
 }
 
+bool AutoplayPlayer::swipeTowardsCard(const std::string& level) {
+  for (platform::ui::Button* b : platform::findObjectsOfType<platform::ui::Button>(false)) {
+    if (!b->isInteractable() || !boundTo(*b, "PlayLevel", level)) continue;
+    auto* scroll = b->gameObject().getComponentInParent<platform::ui::ScrollRect>();
+    auto* card = b->getComponent<platform::ui::RectTransform>();
+    if (!scroll || !card) continue;
+    auto* view = scroll->viewport ? scroll->viewport.get() : scroll->gameObject().getComponent<platform::ui::RectTransform>();
+    if (!view) continue;
+    const auto viewRect = view->screenRect();
+    const float x = card->screenRect().centre().x;
+    if (x >= viewRect.min.x && x <= viewRect.max.x) return false;
+    // From the middle of the view, a long stroke the way the card lies: the list follows the
+    // finger, so a card off to the right comes in under a stroke to the left.
+    const platform::vec2 from = viewRect.centre();
+    constexpr int kFrames = 12;
+    swipeX_ = from.x;
+    swipeY_ = from.y;
+    swipeStep_ = (x > viewRect.max.x ? -1.0f : 1.0f) * 0.6f * (viewRect.max.x - viewRect.min.x) / kFrames;
+    swipeFramesLeft_ = kFrames;
+    platform::PointerFeed::down(kBotPointer, from, InputSource::Code);
+    nextTapAt_ = platform::Time::unscaledTime() + kTapInterval;
+    setDoing("swipe the level list towards level " + level);
+    return true;
+  }
+  return false;
+}
+
 void AutoplayPlayer::frontEnd(int scene) {
   const std::string chapter = std::to_string(chapter_), level = std::to_string(level_);
   switch (scene) {
@@ -147,7 +175,7 @@ void AutoplayPlayer::frontEnd(int scene) {
       setDoing("wait for the main menu");
       break;
     case kLevelSelection:
-      if (tap("PlayLevel", level) || tap("SelectChapter", chapter)) break;
+      if (tap("PlayLevel", level) || swipeTowardsCard(level) || tap("SelectChapter", chapter)) break;
       setDoing("wait for the level cards");
       break;
     case kBikes:
@@ -195,8 +223,9 @@ void AutoplayPlayer::inLevel() {
     }
   }
   // The HUD's objective buttons (defuse the bomb, catch the prisoner) show when the rig is
-  // where the objective wants it: tapped as soon as they can be reached.
-  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner")))
+  // where the objective wants it, and an objective's word in between (the radio's "now knock
+  // down the gang") is read and closed: tapped as soon as they can be reached.
+  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner") || tap("ItemButtonOkClicked")))
     return;
   const int mode = static_cast<int>(level->playerType);
   if (!pilot_ || pilotFor_ != mode) {
@@ -218,6 +247,12 @@ void AutoplayPlayer::inLevel() {
 
 void AutoplayPlayer::poll() {
   platform::Input::releaseAll(InputSource::Code);
+  if (swipeFramesLeft_ > 0) {
+    swipeX_ += swipeStep_;
+    if (--swipeFramesLeft_ > 0) platform::PointerFeed::move(kBotPointer, platform::vec2(swipeX_, swipeY_));
+    else platform::PointerFeed::up(kBotPointer, platform::vec2(swipeX_, swipeY_), InputSource::Code);
+    return;
+  }
   if (tapDown_) {
     platform::PointerFeed::up(kBotPointer, platform::vec2(tapX_, tapY_), InputSource::Code);
     tapDown_ = false;

@@ -48,6 +48,9 @@ class AutoplayPlayer final : public platform::InputBackend {
   // Taps the visible, uncovered, interactable button bound to `method` (and `argument` when
   // given); false when there is none on the screen now.
   bool tap(const std::string& method, const std::string& argument = {});
+  // The card of the asked level is on the level list but scrolled out of its view: drag the list
+  // towards it with the finger, as a person swipes. False when there is no such card.
+  bool swipeTowardsCard(const std::string& level);
   void setDoing(std::string what);
 
   Goal goal_;
@@ -59,6 +62,9 @@ class AutoplayPlayer final : public platform::InputBackend {
   bool tapDown_ = false;
   float tapX_ = 0, tapY_ = 0;
   double nextTapAt_ = 0;
+  // A swipe in progress: frames of finger movement left, where the finger is, and its step.
+  int swipeFramesLeft_ = 0;
+  float swipeX_ = 0, swipeY_ = 0, swipeStep_ = 0;
   double playingSince_ = -1;
   std::set<std::string> coveredLogged_;  // buttons it found covered, logged once each  // real time play began in the level (losing bot)
   std::unique_ptr<Pilot> pilot_;

@@ -9,7 +9,8 @@ class LevelData;
 
 namespace game::campaign {
 
-// Gives every armed enemy under the level's AIEnemies (civilians are left alone) the row's
+// Gives every armed enemy of the level, under its AIEnemies or elsewhere in it (civilians and
+// the police side are left alone), the row's
 // health, damage, aim, sight and attack pace. Returns the row, whose timeLimit the controller
 // puts on its timer.
 void applyRow(const LevelDifficulty& row, LevelData& level);
