@@ -222,6 +222,8 @@ int main(int argc, char** argv) {
   bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
   if (!loaded) return finish(2);
   if (!cl.autoplay.empty()) {
+    // The asked level is played whether or not this data directory has reached it yet.
+    game::autoplay::AutoplayPlayer::openLevel(cl.autoplayChapter, cl.autoplayLevel);
     game::autoplay::AutoplayPlayer::start(cl.autoplay == "win" ? game::autoplay::Goal::Win : game::autoplay::Goal::Lose,
                                           cl.autoplayChapter, cl.autoplayLevel);
   }

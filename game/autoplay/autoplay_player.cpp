@@ -9,12 +9,14 @@
 #include "game/autoplay/companion_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
+#include "game/state/game_data.h"
 #include "platform/app/app.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/input/pointer_feed.h"
+#include "platform/store/store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -70,6 +72,13 @@ AutoplayPlayer& AutoplayPlayer::start(Goal goal, int chapter, int level) {
   bot().reset(new AutoplayPlayer(goal, chapter, level));
   platform::Input::addBackend(bot().get());
   return *bot();
+}
+
+void AutoplayPlayer::openLevel(int chapter, int level) {
+  // A chapter behind a countdown is open once its status says so; the level cards show up to
+  // the unlocked count. The "finished" mark of a chapter is left alone: it is the player's.
+  platform::Store::setInt("UNLOCK_STATUS_CHAPTER_" + std::to_string(chapter), 1);
+  if (GameData::GetUnlockedLevels(chapter) < level) GameData::UnlockLevel(chapter, level);
 }
 
 void AutoplayPlayer::stop() {

@@ -28,6 +28,10 @@ class AutoplayPlayer final : public platform::InputBackend {
   // Starts (or restarts) the bot for a level; it plugs itself into the input layer.
   static AutoplayPlayer& start(Goal goal, int chapter, int level);
   static void stop();
+  // Opens a level in the stored progress as for a player who has just reached it: its chapter
+  // open (one that opens on a countdown too) and the level the newest open one of its chapter,
+  // the levels before it taken as won. A chapter whose later levels are open keeps them.
+  static void openLevel(int chapter, int level);
 
   ~AutoplayPlayer() override;
 
