@@ -125,8 +125,10 @@ void NPCAttack::FireOneShot() {
     // Everyone within earshot hears it: its own side ignores it, bystanders run.
     NPCRegistry::reportShot(rayOrigin, &transform(), ai.faction);
 
+    // A trigger volume is not a body a bullet stops in: the zone an officer carries to mount his
+    // bike, a pickup's reach or the river's water would otherwise take every shot meant for him.
     hitObject = false;
-    hits = Physics::raycastAll(rayOrigin, targetDir, reach, ai.searchMask);
+    hits = Physics::raycastAll(rayOrigin, targetDir, reach, ai.searchMask, QueryTriggerInteraction::Ignore);
     for (const RaycastHit& hit : hits) {
       if (!hit.transform || hit.transform->isChildOf(&transform())) continue;
       hitObject = true;

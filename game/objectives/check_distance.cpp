@@ -125,7 +125,9 @@ void CheckDistance::ShootGunHelicopter() {
   platform::vec3 dir = to - from;
   if (glm::length(dir) <= 0) return;
   platform::RaycastHit hit;
-  bool struck = platform::Physics::raycast(from, glm::normalize(dir), hit, 150);
+  // Trigger volumes (the on-foot officer's bike-mount zone among them) do not stop the gun.
+  bool struck = platform::Physics::raycast(from, glm::normalize(dir), hit, 150, platform::kAllLayers,
+                                           platform::QueryTriggerInteraction::Ignore);
   if (draw != 2 || !struck) return;
   if (hit.gameObject && hit.gameObject->compareTag("Player")) {
     int character = GameManager::Instance().CurrentChracter;

@@ -162,6 +162,39 @@ TEST_F(AttackTest, HitsAreDealtOutByTheStruckLayer) {
   EXPECT_EQ(a->shotsFired, fired + 1);
 }
 
+// Trigger volumes are not bodies: the mount zone the officer carries round him (as the gameplay
+// rig does), or a pickup's reach between him and the gunman, must not take the shots meant for him.
+TEST_F(AttackTest, ShotsPassThroughTriggerVolumesAndHurtThePlayer) {
+  placePlayer();
+  struct Row {
+    const char* name;
+    bool onPlayer;
+    vec3 centre, size;
+  };
+  const Row rows[] = {{"the bike-mount zone round him", true, {0, 0.9f, 0}, {3, 2, 3}},
+                      {"a pickup's reach on the way", false, {10, 1.2f, 0}, {2, 3, 2}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    GameObject* zone = GameObject::create("Zone");
+    if (row.onPlayer) zone->transform().setParent(&player->transform());
+    zone->transform().setLocalPosition(row.centre);
+    auto* box = zone->addComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = row.size;
+    game::NPCAttack* a = gunman({20, 0, 0});
+    a->inaccuracy = 0;
+    steps(1);
+    float health = player->hitPoints;
+    a->FireOneShot();
+    EXPECT_TRUE(a->hitObject);
+    EXPECT_GT(a->damageAmt, 0);
+    EXPECT_FLOAT_EQ(health - player->hitPoints, a->damageAmt) << "the shot stopped short of the player";
+    destroy(&a->gameObject());
+    destroy(zone);
+    frames(1);
+  }
+}
+
 TEST_F(AttackTest, TheFirstShotOfAQuietMomentSetsTheBystandersScreaming) {
   placePlayer();
   GameObject* male = GameObject::create("Male");

@@ -192,17 +192,22 @@ TEST_F(HelicopterGunTest, AboutHalfTheShotsHitAndOnlyAClearLineDoesDamage) {
   struct Case {
     const char* name;
     int character;
-    bool wall;
+    const char* between;
     float perShot;
   } cases[] = {
-      {"first character", 1, false, 8}, {"second character", 2, false, 5},
-      {"any other character", 3, false, 0}, {"wall between", 1, true, 0},
+      {"first character", 1, "", 8},
+      {"second character", 2, "", 5},
+      {"any other character", 3, "", 0},
+      {"wall between", 1, "  - {name: Wall, position: [0, 1, 15], components: [{type: BoxCollider, size: [10, 10, 1]}]}\n", 0},
+      // A trigger volume (a pickup's reach, a mount zone) is no cover.
+      {"trigger between", 1,
+       "  - {name: Zone, position: [0, 1, 15], components: [{type: BoxCollider, isTrigger: true, size: [10, 10, 1]}]}\n", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::Random::seed(7);
     GameManager::Instance().CurrentChracter = c.character;
-    load(c.wall ? "  - {name: Wall, position: [0, 1, 15], components: [{type: BoxCollider, size: [10, 10, 1]}]}\n" : "");
+    load(c.between);
     seconds(40);  // 20 calls, one every 2 s
     float lost = 100 - hitPoints();
     if (c.perShot == 0) {
