@@ -6,6 +6,7 @@
 #include "game/autoplay/air_targets.h"
 #include "game/mission/level_manager.h"
 #include "game/npc/character_anim_script.h"
+#include "game/npc/npc_attack.h"
 #include "game/objectives/bomb_diffuse.h"
 #include "game/objectives/item_picked.h"
 #include "game/objectives/player_trigger.h"
@@ -116,7 +117,9 @@ platform::NPCBrain* OnFootPilot::pickTarget(LevelManager& level, const vec3& eye
   const int own = level.nPCRegistry->playerFaction;
   platform::NPCBrain* nearestSeen = nullptr;
   platform::NPCBrain* nearest = nullptr;
-  float seenDistance = 1e9f, distance = 1e9f;
+  platform::NPCBrain* nearestFiring = nullptr;
+  float seenDistance = 1e9f, distance = 1e9f, firingDistance = 1e9f;
+  const platform::Transform* me = level._fPSPlayer ? &level._fPSPlayer->transform() : nullptr;
   for (platform::NPCBrain* brain : level.nPCRegistry->brains()) {
     if (!brain || !brain->isActiveAndEnabled() || brain->faction == 0 || brain->faction == own) continue;
     const vec3 aim = brain->transform().position() + vec3(0, brain->eyeHeight * 0.8f, 0);
@@ -125,14 +128,23 @@ platform::NPCBrain* OnFootPilot::pickTarget(LevelManager& level, const vec3& eye
       distance = d;
       nearest = brain;
     }
-    if (d < seenDistance && d < 160 && clearShot(eye, aim, brain->gameObject())) {
-      seenDistance = d;
-      nearestSeen = brain;
+    if (d < 160 && (d < seenDistance || d < firingDistance) && clearShot(eye, aim, brain->gameObject())) {
+      if (d < seenDistance) {
+        seenDistance = d;
+        nearestSeen = brain;
+      }
+      // A gun flashing at the officer this last second: the one hurting him comes first.
+      auto* gun = brain->gameObject().getComponent<NPCAttack>();
+      if (gun && d < firingDistance && me && brain->target.get() == me &&
+          platform::Time::time() - gun->shootStartTime < 1.0f) {
+        firingDistance = d;
+        nearestFiring = brain;
+      }
     }
   }
-  if (nearestSeen) {
+  if (nearestFiring || nearestSeen) {
     visible = true;
-    return nearestSeen;
+    return nearestFiring ? nearestFiring : nearestSeen;
   }
   return nearest;
 }
@@ -208,6 +220,9 @@ std::string OnFootPilot::drive(LevelManager& level) {
   const vec3 feet = body->transform().position();
   const vec3 eye = walker->camera ? walker->camera->transform().position() : feet + vec3(0, 1.6f, 0);
   const double now = platform::Time::time();
+  if (lastHealth_ >= 0 && shooter->hitPoints < lastHealth_) hurtAt_ = now;
+  lastHealth_ = shooter->hitPoints;
+  const bool underFire = now - hurtAt_ < 3;
   if (glm::length(feet - lastPlace_) > 0.5f) {
     lastPlace_ = feet;
     lastHeadway_ = now;
@@ -307,6 +322,9 @@ std::string OnFootPilot::drive(LevelManager& level) {
   }
 
   turn(yawError, pitchError);
+  // Hit while standing to shoot: down on one knee, where the gunmen aim low and miss more. Not
+  // at a marksman's post, whose parapet would hide the street.
+  if (underFire && !atPost) Input::setButton("Crouch", true, InputSource::Code);
   // Anything but a close shot goes through the sights (the scope of the rifle in a sniper level).
   if (distance > kAimDistance || (weapon && weapon->stats.scope)) Input::setButton("Zoom", true, InputSource::Code);
   // The sight on the body, and the gun settled: a shot only when its cone, opened by the last

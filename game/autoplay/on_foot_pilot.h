@@ -35,6 +35,8 @@ class OnFootPilot final : public Pilot {
  private:
   const platform::Transform* objectiveGoal(LevelManager& level) const;
   const platform::Transform* vehicleZone(LevelManager& level) const;
+  // The enemy to fight: in sight and firing at the officer first (the muzzle flash he sees), then
+  // the nearest in sight, else the nearest.
   platform::NPCBrain* pickTarget(LevelManager& level, const platform::vec3& eye, bool& visible) const;
   bool clearShot(const platform::vec3& eye, const platform::vec3& aim, const platform::GameObject& target) const;
   // The marksman's loss: a bystander in sight, and the shot at it.
@@ -49,6 +51,9 @@ class OnFootPilot final : public Pilot {
   double lastHeadway_ = 0;
   double sidestepUntil_ = 0;
   double unsettledSince_ = -1;  // since when the sight has been on but the gun too unsteady to fire
+  // What a player feels of the enemy's fire: the health counter dropping.
+  float lastHealth_ = -1;
+  double hurtAt_ = -1e9;
 };
 
 }  // namespace game::autoplay
