@@ -322,9 +322,9 @@ std::string OnFootPilot::drive(LevelManager& level) {
   }
 
   turn(yawError, pitchError);
-  // Hit while standing to shoot: down on one knee, where the gunmen aim low and miss more. Not
-  // at a marksman's post, whose parapet would hide the street.
-  if (underFire && !atPost) Input::setButton("Crouch", true, InputSource::Code);
+  // Hit while standing to shoot: down on one knee, where the gunmen aim low and miss more (at a
+  // marksman's post too: the roof edges are low enough to shoot over kneeling).
+  if (underFire) Input::setButton("Crouch", true, InputSource::Code);
   // Anything but a close shot goes through the sights (the scope of the rifle in a sniper level).
   if (distance > kAimDistance || (weapon && weapon->stats.scope)) Input::setButton("Zoom", true, InputSource::Code);
   // The sight on the body, and the gun settled: a shot only when its cone, opened by the last
