@@ -57,6 +57,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 double levelLimit = 15 * 60;  // simulated seconds a level may take before it counts as stalled (--level-limit)
 constexpr int kMainMenu = 1;
+constexpr int kOpenModesChapter = 3;  // the free mode and the zombie mode
 constexpr double kStallSeconds = 5;  // a single frame this long (real time) counts as a stall in the monkey run
 
 // Chapter and level number of every level file in the content (levels/chapter_C/level_L.yaml),
@@ -165,7 +166,12 @@ class Campaign {
 
  private:
   // Every third level it sets out to lose, so the failure screens and their ways out are played too.
-  Goal goal() const { return next_ % 3 == 2 ? Goal::Lose : Goal::Win; }
+  // The open modes have no win to play for: the bot stands its ground there until it falls or
+  // gives up from the pause panel, as a player ends them.
+  Goal goal() const {
+    if (levels_[next_ % levels_.size()].first == kOpenModesChapter) return Goal::Lose;
+    return next_ % 3 == 2 ? Goal::Lose : Goal::Win;
+  }
   void begin() {
     const auto [chapter, level] = levels_[next_ % levels_.size()];
     // The level open and the newest open one of its chapter, as for a player who has just reached

@@ -9,16 +9,19 @@
 #include "game/autoplay/companion_pilot.h"
 #include "game/autoplay/on_foot_pilot.h"
 #include "game/mission/level_manager.h"
+#include "game/state/game_data.h"
 #include "platform/app/app.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/input/pointer_feed.h"
+#include "platform/store/store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace game::autoplay {
 
@@ -71,8 +74,19 @@ AutoplayPlayer& AutoplayPlayer::start(Goal goal, int chapter, int level) {
   return *bot();
 }
 
+void AutoplayPlayer::openLevel(int chapter, int level) {
+  // A chapter behind a countdown is open once its status says so; the level cards show up to
+  // the unlocked count. The "finished" mark of a chapter is left alone: it is the player's.
+  platform::Store::setInt("UNLOCK_STATUS_CHAPTER_" + std::to_string(chapter), 1);
+  if (GameData::GetUnlockedLevels(chapter) < level) GameData::UnlockLevel(chapter, level);
+}
+
 void AutoplayPlayer::stop() {
   if (!bot()) return;
+  if (bot()->devices_) {
+    bot()->devices_->releaseAll();
+    platform::Input::holdAside(InputSource::Code, false);
+  }
   platform::Input::removeBackend(bot().get());
   platform::Input::releaseAll(InputSource::Code);
   bot().reset();
@@ -89,6 +103,7 @@ double AutoplayPlayer::seconds() const {
 
 void AutoplayPlayer::reset() {
   tapDown_ = false;
+  dragTo_.reset();
   pilot_.reset();
   pilotFor_ = -1;
 }
@@ -133,6 +148,35 @@ bool AutoplayPlayer::tap(const std::string& method, const std::string& argument)
   return false;
 }
 
+bool AutoplayPlayer::scrollToCard(const std::string& level) {
+  for (platform::ui::Button* b : platform::findObjectsOfType<platform::ui::Button>(false)) {
+    if (!b->isInteractable() || !boundTo(*b, "PlayLevel", level)) continue;
+    auto* scroll = b->gameObject().getComponentInParent<platform::ui::ScrollRect>();
+    auto* card = b->getComponent<platform::ui::RectTransform>();
+    auto* view = scroll ? scroll->getComponent<platform::ui::RectTransform>() : nullptr;
+    if (!card || !view) return false;
+    const platform::ui::Rect v = view->screenRect();
+    const platform::vec2 c = card->screenRect().centre();
+    if (c.x >= v.min.x && c.x <= v.max.x) return false;  // in view, only covered
+    // A thumb in the strip above the cards, sliding the card's way by up to a third of the view.
+    const float dx = std::clamp(v.centre().x - c.x, -v.width() / 3, v.width() / 3);
+    const platform::vec2 from(v.centre().x - dx / 2, v.max.y - 6);
+    platform::ui::Graphic* top = platform::ui::EventSystem::raycast(from);
+    if (!top || !isDescendant(&top->transform(), scroll->transform()) ||
+        top->gameObject().getComponentInParent<platform::ui::Button>())
+      return false;
+    platform::PointerFeed::down(kBotPointer, from, InputSource::Code);
+    tapDown_ = true;
+    dragTo_ = from + platform::vec2(dx, 0);
+    tapX_ = dragTo_->x;
+    tapY_ = dragTo_->y;
+    nextTapAt_ = platform::Time::unscaledTime() + kTapInterval;
+    setDoing("drag the level cards towards level " + level);
+    return true;
+  }
+  return false;
+}
+
 void AutoplayPlayer::frontEnd(int scene) {
   const std::string chapter = std::to_string(chapter_), level = std::to_string(level_);
   switch (scene) {
@@ -147,7 +191,7 @@ void AutoplayPlayer::frontEnd(int scene) {
       setDoing("wait for the main menu");
       break;
     case kLevelSelection:
-      if (tap("PlayLevel", level) || tap("SelectChapter", chapter)) break;
+      if (tap("PlayLevel", level) || tap("SelectChapter", chapter) || scrollToCard(level)) break;
       setDoing("wait for the level cards");
       break;
     case kBikes:
@@ -195,8 +239,9 @@ void AutoplayPlayer::inLevel() {
     }
   }
   // The HUD's objective buttons (defuse the bomb, catch the prisoner) show when the rig is
-  // where the objective wants it: tapped as soon as they can be reached.
-  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner")))
+  // where the objective wants it, and an objective's word in between (the radio's "now knock
+  // down the gang") is read and closed: tapped as soon as they can be reached.
+  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner") || tap("ItemButtonOkClicked")))
     return;
   const int mode = static_cast<int>(level->playerType);
   if (!pilot_ || pilotFor_ != mode) {
@@ -216,8 +261,24 @@ void AutoplayPlayer::inLevel() {
   setDoing(pilot_->drive(*level));
 }
 
+void AutoplayPlayer::sendThroughDevices(Via via, platform::DeviceEvents& out) {
+  devices_ = std::make_unique<DeviceTranslator>(via, out);
+  platform::Input::holdAside(InputSource::Code, true);
+  platform::log::infof("autoplay: playing through the {}", via == Via::Keys ? "keys and the mouse" : via == Via::Touch ? "touch screen" : "gamepad");
+}
+
 void AutoplayPlayer::poll() {
+  decide();
+  if (devices_) devices_->send(platform::Input::heldAside(), platform::Time::unscaledTime());
+}
+
+void AutoplayPlayer::decide() {
   platform::Input::releaseAll(InputSource::Code);
+  if (tapDown_ && dragTo_) {
+    platform::PointerFeed::move(kBotPointer, *dragTo_, InputSource::Code);
+    dragTo_.reset();
+    return;
+  }
   if (tapDown_) {
     platform::PointerFeed::up(kBotPointer, platform::vec2(tapX_, tapY_), InputSource::Code);
     tapDown_ = false;

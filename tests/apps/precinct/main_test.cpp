@@ -80,4 +80,17 @@ TEST(Precinct, ARunRecordedInAWindowReplaysHeadlessToTheSameState) {
   fs::remove_all(dir);
 }
 
+// The autoplay player is asked for a level that a fresh data directory has not reached: it opens
+// it as if the levels before were won, goes in through the level screen and ends it as asked,
+// rather than waiting at the level cards for a card that is not there.
+TEST(Precinct, AutoplayPlaysALevelTheProgressHasNotReached) {
+  fs::path dir = fs::path(testing::TempDir()) / "precinct-autoplay-locked";
+  fs::remove_all(dir);
+  auto run = precinct_test::runProgram(std::string(PRECINCT_EXE) + " --headless --seed 1 --autoplay lose --chapter 5 --level 2 "
+                                       "--quit-after 120 --data-dir '" + (dir / "data").string() + "'");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("autoplay: lost after"), std::string::npos) << run.output;
+  fs::remove_all(dir);
+}
+
 }  // namespace
