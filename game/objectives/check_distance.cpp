@@ -125,7 +125,10 @@ void CheckDistance::ShootGunHelicopter() {
   platform::vec3 dir = to - from;
   if (glm::length(dir) <= 0) return;
   platform::RaycastHit hit;
-  bool struck = platform::Physics::raycast(from, glm::normalize(dir), hit, 150);
+  // A round flies through trigger volumes (the zones round the player, a level's vehicle zones):
+  // only something solid stops it.
+  bool struck = platform::Physics::raycast(from, glm::normalize(dir), hit, 150, platform::kAllLayers,
+                                           platform::QueryTriggerInteraction::Ignore);
   if (draw != 2 || !struck) return;
   if (hit.gameObject && hit.gameObject->compareTag("Player")) {
     int character = GameManager::Instance().CurrentChracter;
