@@ -239,8 +239,9 @@ void AutoplayPlayer::inLevel() {
     }
   }
   // The HUD's objective buttons (defuse the bomb, catch the prisoner) show when the rig is
-  // where the objective wants it: tapped as soon as they can be reached.
-  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner")))
+  // where the objective wants it, and an objective's word in between (the radio's "now knock
+  // down the gang") is read and closed: tapped as soon as they can be reached.
+  if (goal_ == Goal::Win && platform::Time::unscaledTime() >= nextTapAt_ && (tap("DiffuseBomb") || tap("CatchPrisoner") || tap("ItemButtonOkClicked")))
     return;
   const int mode = static_cast<int>(level->playerType);
   if (!pilot_ || pilotFor_ != mode) {

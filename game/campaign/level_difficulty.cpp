@@ -10,10 +10,17 @@
 
 namespace game::campaign {
 
+namespace {
+// The player's side in the npc brain's factions (NPCRegistry's playerFaction).
+constexpr int kPoliceFaction = 1;
+}  // namespace
+
 void applyRow(const LevelDifficulty& row, LevelData& level) {
-  if (!level.AIEnemies) return;
-  for (platform::NPCBrain* brain : level.AIEnemies->getComponentsInChildren<platform::NPCBrain>(true)) {
-    if (brain->isCivilian()) continue;
+  // Every armed enemy of the level, hidden ones too: those under AIEnemies and those a level
+  // keeps elsewhere (a carload that gets out when the car pulls up). Bystanders and the police
+  // side stay as they are.
+  for (platform::NPCBrain* brain : level.gameObject().getComponentsInChildren<platform::NPCBrain>(true)) {
+    if (brain->isCivilian() || brain->faction == kPoliceFaction) continue;
     platform::GameObject& enemy = brain->gameObject();
     if (row.enemySight) brain->sightRange = *row.enemySight;
     if (row.enemyAttackRate) brain->attackRate = *row.enemyAttackRate;
