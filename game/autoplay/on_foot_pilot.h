@@ -1,9 +1,10 @@
 #pragma once
 // Plays on foot: finds the nearest enemy it can see (or walks the navmesh towards the nearest
 // one it cannot), turns the view onto it at a human rate, fires when the sight is on the enemy
-// and nothing else is in the way, reloads when the magazine is empty. Asked to lose, it walks
-// into the open towards the enemies and never fires. With no enemy in reach it walks to the level's
-// on-foot objective (the bag, the bomb site, the prisoner).
+// and nothing else is in the way, reloads when the magazine is empty, and walks over the guns
+// the fallen dropped for their rounds when it runs dry (or low, with nobody in sight). Asked to
+// lose, it walks into the open towards the enemies and never fires. With no enemy in reach it
+// walks to the level's on-foot objective (the bag, the bomb site, the prisoner).
 #include <string>
 
 #include "game/autoplay/pilot.h"
@@ -11,6 +12,7 @@
 #include "platform/core/object.h"
 
 namespace platform {
+class DroppedWeapon;
 class GameObject;
 class NPCBrain;
 class Transform;
@@ -31,6 +33,7 @@ class OnFootPilot final : public Pilot {
  private:
   const platform::Transform* objectiveGoal() const;
   platform::NPCBrain* pickTarget(LevelManager& level, const platform::vec3& eye, bool& visible) const;
+  const platform::DroppedWeapon* nearestDroppedGun(const platform::vec3& feet, float reach) const;
   bool clearShot(const platform::vec3& eye, const platform::vec3& aim, const platform::GameObject& target) const;
   void walkTowards(const platform::vec3& feet, const platform::vec3& goal, float yaw, bool faceIt);
 
