@@ -19,6 +19,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #ifdef PRECINCT_HAS_WINDOW
+#include "game/autoplay/device_translator.h"
+#include "platform/window/sdl_device_events.h"
 #include "platform/window/windowed_loop.h"
 #include "platform/window/windowed_replay.h"
 #include "platform/window/windowed_script.h"
@@ -193,6 +195,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The asked level is played whether or not this data directory has reached it yet. Opened
+  // before the recording starts: the store a replay starts from must be the one the run had.
+  if (!cl.autoplay.empty()) game::autoplay::AutoplayPlayer::openLevel(cl.autoplayChapter, cl.autoplayLevel);
   // Every run is recorded: to --record's file, or else to replays/session.replay in the data
   // directory (the last run's, replaced at each start), which the pause panel saves levels from.
   std::unique_ptr<ReplayRecorder> recorder;
@@ -222,8 +227,6 @@ int main(int argc, char** argv) {
   bool loaded = cl.sceneFile.empty() ? SceneManager::loadSceneImmediately(scene) : loadSceneFileImmediately(cl.sceneFile);
   if (!loaded) return finish(2);
   if (!cl.autoplay.empty()) {
-    // The asked level is played whether or not this data directory has reached it yet.
-    game::autoplay::AutoplayPlayer::openLevel(cl.autoplayChapter, cl.autoplayLevel);
     game::autoplay::AutoplayPlayer::start(cl.autoplay == "win" ? game::autoplay::Goal::Win : game::autoplay::Goal::Lose,
                                           cl.autoplayChapter, cl.autoplayLevel);
   }
@@ -240,8 +243,16 @@ int main(int argc, char** argv) {
     if (!cl.autoplay.empty()) w.afterFrame = [](double) {
         if (autoplayDone()) App::quit();
       };
+    // The bot on a person's devices: its wishes go onto SDL's queue as their events.
+    std::unique_ptr<window::SdlDeviceEvents> devices;
+    if (!cl.autoplayVia.empty()) {
+      devices = std::make_unique<window::SdlDeviceEvents>();
+      if (auto* bot = game::autoplay::AutoplayPlayer::current())
+        bot->sendThroughDevices(*game::autoplay::viaFromName(cl.autoplayVia), *devices);
+    }
     int rc = window::runWindowed(w);
     if (!cl.autoplay.empty()) rc = reportAutoplay(cl.autoplay == "win");
+    if (devices) game::autoplay::AutoplayPlayer::stop();
     return finish(rc);
   }
 #else

@@ -83,6 +83,10 @@ void AutoplayPlayer::openLevel(int chapter, int level) {
 
 void AutoplayPlayer::stop() {
   if (!bot()) return;
+  if (bot()->devices_) {
+    bot()->devices_->releaseAll();
+    platform::Input::holdAside(InputSource::Code, false);
+  }
   platform::Input::removeBackend(bot().get());
   platform::Input::releaseAll(InputSource::Code);
   bot().reset();
@@ -99,6 +103,7 @@ double AutoplayPlayer::seconds() const {
 
 void AutoplayPlayer::reset() {
   tapDown_ = false;
+  dragTo_.reset();
   pilot_.reset();
   pilotFor_ = -1;
 }
@@ -143,28 +148,30 @@ bool AutoplayPlayer::tap(const std::string& method, const std::string& argument)
   return false;
 }
 
-bool AutoplayPlayer::swipeTowardsCard(const std::string& level) {
+bool AutoplayPlayer::scrollToCard(const std::string& level) {
   for (platform::ui::Button* b : platform::findObjectsOfType<platform::ui::Button>(false)) {
     if (!b->isInteractable() || !boundTo(*b, "PlayLevel", level)) continue;
     auto* scroll = b->gameObject().getComponentInParent<platform::ui::ScrollRect>();
     auto* card = b->getComponent<platform::ui::RectTransform>();
-    if (!scroll || !card) continue;
-    auto* view = scroll->viewport ? scroll->viewport.get() : scroll->gameObject().getComponent<platform::ui::RectTransform>();
-    if (!view) continue;
-    const auto viewRect = view->screenRect();
-    const float x = card->screenRect().centre().x;
-    if (x >= viewRect.min.x && x <= viewRect.max.x) return false;
-    // From the middle of the view, a long stroke the way the card lies: the list follows the
-    // finger, so a card off to the right comes in under a stroke to the left.
-    const platform::vec2 from = viewRect.centre();
-    constexpr int kFrames = 12;
-    swipeX_ = from.x;
-    swipeY_ = from.y;
-    swipeStep_ = (x > viewRect.max.x ? -1.0f : 1.0f) * 0.6f * (viewRect.max.x - viewRect.min.x) / kFrames;
-    swipeFramesLeft_ = kFrames;
+    auto* view = scroll ? scroll->getComponent<platform::ui::RectTransform>() : nullptr;
+    if (!card || !view) return false;
+    const platform::ui::Rect v = view->screenRect();
+    const platform::vec2 c = card->screenRect().centre();
+    if (c.x >= v.min.x && c.x <= v.max.x) return false;  // in view, only covered
+    // A thumb in the strip above the cards, sliding the card's way by up to a third of the view.
+    const float dx = std::clamp(v.centre().x - c.x, -v.width() / 3, v.width() / 3);
+    const platform::vec2 from(v.centre().x - dx / 2, v.max.y - 6);
+    platform::ui::Graphic* top = platform::ui::EventSystem::raycast(from);
+    if (!top || !isDescendant(&top->transform(), scroll->transform()) ||
+        top->gameObject().getComponentInParent<platform::ui::Button>())
+      return false;
     platform::PointerFeed::down(kBotPointer, from, InputSource::Code);
+    tapDown_ = true;
+    dragTo_ = from + platform::vec2(dx, 0);
+    tapX_ = dragTo_->x;
+    tapY_ = dragTo_->y;
     nextTapAt_ = platform::Time::unscaledTime() + kTapInterval;
-    setDoing("swipe the level list towards level " + level);
+    setDoing("drag the level cards towards level " + level);
     return true;
   }
   return false;
@@ -184,7 +191,7 @@ void AutoplayPlayer::frontEnd(int scene) {
       setDoing("wait for the main menu");
       break;
     case kLevelSelection:
-      if (tap("PlayLevel", level) || swipeTowardsCard(level) || tap("SelectChapter", chapter)) break;
+      if (tap("PlayLevel", level) || tap("SelectChapter", chapter) || scrollToCard(level)) break;
       setDoing("wait for the level cards");
       break;
     case kBikes:
@@ -254,12 +261,22 @@ void AutoplayPlayer::inLevel() {
   setDoing(pilot_->drive(*level));
 }
 
+void AutoplayPlayer::sendThroughDevices(Via via, platform::DeviceEvents& out) {
+  devices_ = std::make_unique<DeviceTranslator>(via, out);
+  platform::Input::holdAside(InputSource::Code, true);
+  platform::log::infof("autoplay: playing through the {}", via == Via::Keys ? "keys and the mouse" : via == Via::Touch ? "touch screen" : "gamepad");
+}
+
 void AutoplayPlayer::poll() {
+  decide();
+  if (devices_) devices_->send(platform::Input::heldAside(), platform::Time::unscaledTime());
+}
+
+void AutoplayPlayer::decide() {
   platform::Input::releaseAll(InputSource::Code);
-  if (swipeFramesLeft_ > 0) {
-    swipeX_ += swipeStep_;
-    if (--swipeFramesLeft_ > 0) platform::PointerFeed::move(kBotPointer, platform::vec2(swipeX_, swipeY_));
-    else platform::PointerFeed::up(kBotPointer, platform::vec2(swipeX_, swipeY_), InputSource::Code);
+  if (tapDown_ && dragTo_) {
+    platform::PointerFeed::move(kBotPointer, *dragTo_, InputSource::Code);
+    dragTo_.reset();
     return;
   }
   if (tapDown_) {

@@ -9,9 +9,11 @@
 // It feeds the input layer as one more backend (source Code); the game cannot tell it from a
 // person holding the same sticks and buttons.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "game/autoplay/device_translator.h"
 #include "platform/input/input.h"
 
 namespace game::autoplay {
@@ -42,19 +44,25 @@ class AutoplayPlayer final : public platform::InputBackend {
   // Simulated seconds from the start until the outcome (or until now while playing).
   double seconds() const;
 
+  // Device mode: from now on the bot's wishes go out as `via`'s events into `out` (which must
+  // outlive the bot) and reach the game through the devices' input path, not straight into the
+  // input layer.
+  void sendThroughDevices(Via via, platform::DeviceEvents& out);
+
   void poll() override;
   void reset() override;
 
  private:
+  void decide();
   AutoplayPlayer(Goal goal, int chapter, int level);
   void frontEnd(int scene);
   void inLevel();
   // Taps the visible, uncovered, interactable button bound to `method` (and `argument` when
   // given); false when there is none on the screen now.
   bool tap(const std::string& method, const std::string& argument = {});
-  // The card of the asked level is on the level list but scrolled out of its view: drag the list
-  // towards it with the finger, as a person swipes. False when there is no such card.
-  bool swipeTowardsCard(const std::string& level);
+  // Drags the scroll view that holds the card of `level` towards it, when the card is out of
+  // view (every card of a long chapter open shows the newest ones); false when there is none.
+  bool scrollToCard(const std::string& level);
   void setDoing(std::string what);
 
   Goal goal_;
@@ -65,14 +73,13 @@ class AutoplayPlayer final : public platform::InputBackend {
   // A tap is down on one frame and up on the next; taps are spaced so each screen can react.
   bool tapDown_ = false;
   float tapX_ = 0, tapY_ = 0;
+  std::optional<platform::vec2> dragTo_;  // the finger down slides here before it lifts
   double nextTapAt_ = 0;
-  // A swipe in progress: frames of finger movement left, where the finger is, and its step.
-  int swipeFramesLeft_ = 0;
-  float swipeX_ = 0, swipeY_ = 0, swipeStep_ = 0;
   double playingSince_ = -1;
   std::set<std::string> coveredLogged_;  // buttons it found covered, logged once each  // real time play began in the level (losing bot)
   std::unique_ptr<Pilot> pilot_;
   int pilotFor_ = -1;  // the player mode the pilot was made for
+  std::unique_ptr<DeviceTranslator> devices_;
 };
 
 const char* toString(Outcome o);

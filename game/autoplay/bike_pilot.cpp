@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/packages/bike/bike_controller.h"
 #include "platform/packages/minimap/mini_map_marker.h"
+#include "platform/packages/npc/npc_brain.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
@@ -27,6 +28,7 @@ constexpr float kCruiseKmh = 70;
 constexpr float kCornerKmh = 18;
 constexpr float kPlanBraking = 4;     // m/s² it plans its slowing for corners with
 constexpr float kDirectDistance = 22;  // nearer than this a chase goes straight at its quarry
+constexpr float kGunmanDismount = 28;  // gunmen on foot are fought on foot: it gets off this far out
 
 float wrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -48,6 +50,25 @@ vec3 pointAlong(const std::vector<vec3>& corners, float metres) {
   return corners.back();
 }
 
+// The nearest red dot that is a vehicle (`people` false) or a person on foot (`people` true), as
+// a player tells a car on the map from a man: by how it moves and what it is.
+platform::MiniMapMarker* nearestEnemy(bool people, const vec3& from, const platform::Transform& self) {
+  platform::MiniMapMarker* best = nullptr;
+  float bestDistance = 1e9f;
+  for (platform::MiniMapMarker* m : platform::MiniMapMarker::enabledMarkers()) {
+    if (!m->shown() || m->kind != platform::MarkerKind::Enemy) continue;
+    const platform::Transform& t = m->transform();
+    if (&t == &self || t.isChildOf(&self)) continue;
+    if ((m->gameObject().getComponent<platform::NPCBrain>() != nullptr) != people) continue;
+    const float d = flatDistance(t.position(), from);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = m;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 std::string BikePilot::drive(LevelManager& level) {
@@ -63,9 +84,12 @@ std::string BikePilot::drive(LevelManager& level) {
   platform::Transform& t = bikeObject->transform();
   const vec3 pos = t.position();
   const float kmh = bike->speed();
-  platform::MiniMapMarker* quarry = nearestMarker(platform::MarkerKind::Enemy, pos, t);
+  // A fleeing vehicle first, then the place the objective names, then gunmen on foot, who are
+  // ridden up to and fought on foot.
+  platform::MiniMapMarker* quarry = nearestEnemy(false, pos, t);
   platform::MiniMapMarker* objective = quarry ? nullptr : nearestMarker(platform::MarkerKind::Objective, pos, t);
-  platform::MiniMapMarker* goal = quarry ? quarry : objective;
+  platform::MiniMapMarker* gunman = quarry || objective ? nullptr : nearestEnemy(true, pos, t);
+  platform::MiniMapMarker* goal = quarry ? quarry : objective ? objective : gunman;
   if (!goal) {
     if (kmh > 1) Input::setAxis("Vertical", -1, InputSource::Code);
     return "nothing on the map to ride to";
@@ -74,7 +98,7 @@ std::string BikePilot::drive(LevelManager& level) {
   const float distance = flatDistance(target->position(), pos);
   const std::string what = goal->gameObject().name();
 
-  if (!quarry && distance < kArriveDistance) {
+  if (!quarry && distance < (gunman ? kGunmanDismount : kArriveDistance)) {
     if (kmh > 2) {
       Input::setAxis("Vertical", -1, InputSource::Code);
       return fmt::format("pull up at {}", what);
@@ -112,9 +136,16 @@ std::string BikePilot::drive(LevelManager& level) {
     }
   }
   if (quarry) wanted = std::min(wanted, std::max(30.0f, distance * 3));  // close in, not ram
-  else wanted = std::min(wanted, 10 + distance * 2);                    // pull up at the objective
+  else if (objective) wanted = std::min(wanted, 10 + distance * 2);     // pull up at the objective
+  else wanted = std::min(wanted, 10 + std::max(0.0f, distance - kGunmanDismount) * 2);
   const vec3 local = glm::inverse(t.rotation()) * (aim - pos);
-  float steer = std::clamp(std::atan2(local.x, local.z) / kFullSteer, -1.0f, 1.0f);
+  const float offAim = std::atan2(local.x, local.z);
+  float steer = std::clamp(offAim / kFullSteer, -1.0f, 1.0f);
+  // The way on lies well off the front wheel (a junction overshot, a quarry that turned): slow
+  // to corner speed first, or the lock left at speed carries it on the wrong way.
+  const float offDegrees = std::abs(glm::degrees(offAim));
+  if (offDegrees > 20)
+    wanted = std::min(wanted, kCornerKmh + (kCruiseKmh - kCornerKmh) * std::max(0.0f, 1 - (offDegrees - 20) / 40));
 
   auto* self = bikeObject->getComponent<platform::Rigidbody>();
   // What is straight ahead slows it (a car going our way is the chase).
@@ -160,8 +191,8 @@ std::string BikePilot::drive(LevelManager& level) {
   Input::setAxis("Vertical", pedal, InputSource::Code);
   Input::setAxis("Horizontal", steer, InputSource::Code);
   // In round figures, so the log gets a line when the ride changes, not every frame.
-  return fmt::format("{} {} (about {:.0f} m, {:.0f} km/h)", quarry ? "chase" : "ride to", what, std::round(distance / 5) * 5,
-                     std::round(kmh / 10) * 10);
+  return fmt::format("{} {} (about {:.0f} m, {:.0f} km/h)", quarry ? "chase" : gunman ? "ride up to" : "ride to", what,
+                     std::round(distance / 5) * 5, std::round(kmh / 10) * 10);
 }
 
 }  // namespace game::autoplay

@@ -2,7 +2,8 @@
 // Rides the bike the way a player does, with the stick alone: up for the throttle, down for the
 // brake, sideways to steer. It goes after what the mini-map shows: an enemy vehicle first (it
 // follows the streets to it and closes in straight once near), else the nearest objective, where
-// it pulls up and gets off through the dismount button. It finds its way along the streets (the
+// it pulls up and gets off through the dismount button, else gunmen on foot, whom it rides up to
+// and gets off short of, to fight them on foot. It finds its way along the streets (the
 // navmesh), slows for the corners ahead and for what is straight ahead, and backs out when it
 // has run into something. Asked to lose, it stays where it is.
 #include <string>

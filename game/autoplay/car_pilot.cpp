@@ -59,12 +59,13 @@ Transform* CarPilot::pickGoal(LevelManager& level, const vec3& at, Aim& kind) co
     kind = Aim::Bay;
     return bay;
   }
-  // A fleeing vehicle not yet run down.
+  // A fleeing vehicle not yet run down; one on the road before one in the air, which the car
+  // can get under but never stop (once out of the car the player could not catch the other).
   Transform* quarry = nullptr;
   best = 1e9f;
   for (CheckDistance* c : platform::findObjectsOfType<CheckDistance>(false)) {
     if (c->isout || !c->isActiveAndEnabled() || !isDescendant(&c->transform(), root)) continue;
-    const float d = flatDistance(at, c->transform().position());
+    const float d = flatDistance(at, c->transform().position()) + (c->isHelicopter ? 1e5f : 0.0f);
     if (d < best) {
       best = d;
       quarry = &c->transform();

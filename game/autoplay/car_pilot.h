@@ -2,7 +2,7 @@
 // Drives the player's car through the controls alone (throttle, brake and steering on the
 // input snapshot, as a person on the keys or the touch pedals). Each frame it picks what the
 // level wants of the car: the lit parking bay (the next leg's before the final one), else a
-// fleeing vehicle to run down. It follows the road network towards it, goes straight where there
+// fleeing vehicle to run down (one on the road before a helicopter). It follows the road network towards it, goes straight where there
 // is no road or once it is close, rams a chase target and pulls up in a bay and holds the brake
 // until the gauge is full. When something holds the car up it backs out, turning the other way.
 // Asked to lose, it stays put with the brake on.

@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "fmt/format.h"
+#include "game/autoplay/air_targets.h"
 #include "game/mission/level_manager.h"
+#include "game/npc/character_anim_script.h"
 #include "game/objectives/bomb_diffuse.h"
 #include "game/objectives/item_picked.h"
+#include "game/objectives/player_trigger.h"
+#include "game/objectives/vehicle_parking_handler.h"
 #include "game/objectives/prisoner_catch_script.h"
 #include "game/state/level_data.h"
 #include "platform/core/game_object.h"
@@ -33,6 +37,7 @@ constexpr float kEngageDistance = 30;  // close enough to stop and shoot (aimed 
 constexpr float kLoseDistance = 8;     // how close it walks up to the enemies when losing
 constexpr float kAimDistance = 8;     // beyond this it aims down the sights
 constexpr float kBodyHalfWidth = 0.3f;  // metres either side of the aim point that still hit
+constexpr float kCivilianAimHeight = 0.8f;  // a bystander's chest above the feet, cowering or not
 
 float wrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -65,12 +70,44 @@ void turn(float yawError, float pitchError) {
 }  // namespace
 
 // Where the level's on-foot objective wants the player next: the bag still to be found, then the
-// bomb site, or the prisoner to catch. Null when the level has none left.
-const platform::Transform* OnFootPilot::objectiveGoal() const {
+// bomb site, or the prisoner to catch; in a level played on foot throughout, a bay still to be
+// walked into (where a found bag is handed in). Null when the level has none left.
+const platform::Transform* OnFootPilot::objectiveGoal(LevelManager& level) const {
   auto live = [](const platform::Behaviour* b) { return b && b->isActiveAndEnabled(); };
   if (ItemPicked* bag = ItemPicked::instance.get(); live(bag) && !bag->isItemFound) return &bag->transform();
-  if (BombDiffuse* bomb = BombDiffuse::instance.get(); live(bomb)) return &bomb->transform();
+  // A bomb the squad already stands at has been handed over (the cat brought the bag): the
+  // fight after it is the objective now, and walking in again would hand it over once more.
+  if (BombDiffuse* bomb = BombDiffuse::instance.get(); live(bomb) && !(bomb->bombPolice && bomb->bombPolice->activeSelf()))
+    return &bomb->transform();
   if (PrisonerCatchScript* prisoner = PrisonerCatchScript::instance.get(); live(prisoner)) return &prisoner->transform();
+  LevelData* data = level.level();
+  if (!data) return nullptr;
+  // A bay meant for a vehicle is the vehicle's to park in, not the officer's to walk into.
+  for (PlayerType mode : data->playerType)
+    if (mode != PlayerType::RFPS) return nullptr;
+  const platform::Transform* nearest = nullptr;
+  float best = 1e9f;
+  const vec3 at = level._fPSPlayer ? level._fPSPlayer->transform().position() : vec3(0);
+  for (VehicleParking_Handler* bay : platform::findObjectsOfType<VehicleParking_Handler>(false)) {
+    if (bay->once || bay->isAI || !live(bay) || !isDescendant(&bay->transform(), data->transform())) continue;
+    const float d = glm::length(bay->transform().position() - at);
+    if (d < best) {
+      best = d;
+      nearest = &bay->transform();
+    }
+  }
+  return nearest;
+}
+
+// The zone of this level that offers the vehicle the level goes on in, once there is nobody left
+// to fight on foot. Null when the level has none.
+const platform::Transform* OnFootPilot::vehicleZone(LevelManager& level) const {
+  LevelData* data = level.level();
+  if (!data) return nullptr;
+  for (PlayerTrigger* zone : platform::findObjectsOfType<PlayerTrigger>(false))
+    if (zone->isActiveAndEnabled() && zone->playerType != PlayerType::RFPS &&
+        isDescendant(&zone->transform(), data->transform()))
+      return &zone->transform();
   return nullptr;
 }
 
@@ -140,7 +177,43 @@ void OnFootPilot::walkTowards(const vec3& feet, const vec3& goal, float yaw, boo
   Input::setAxis("Horizontal", std::clamp(right, -1.0f, 1.0f), InputSource::Code);
 }
 
+// A bystander the post can see (alive, nothing in the way), the nearest first; null when none.
+const platform::Transform* OnFootPilot::civilianInSight(const vec3& eye) const {
+  const platform::Transform* nearest = nullptr;
+  float nearestDistance = 1e9f;
+  for (CharacterAnimScript* civilian : platform::findObjectsOfType<CharacterAnimScript>(false)) {
+    if (!civilian->isActiveAndEnabled() || civilian->deathOnce) continue;
+    const vec3 aim = civilian->transform().position() + vec3(0, kCivilianAimHeight, 0);
+    const float d = glm::length(aim - eye);
+    if (d < nearestDistance && d < 160 && clearShot(eye, aim, civilian->gameObject())) {
+      nearestDistance = d;
+      nearest = &civilian->transform();
+    }
+  }
+  return nearest;
+}
+
+// The careless marksman's loss: the scope on a bystander and the trigger pulled once the sight
+// is on (each shot a fresh press).
+std::string OnFootPilot::shootCivilian(LevelManager& level, const vec3& eye, const platform::Transform& bystander) {
+  platform::GameObject* body = level._fPSPlayer.get();
+  auto* walker = body ? body->getComponent<platform::PlayerWalker>() : nullptr;
+  if (!walker) return "waiting for the on-foot player";
+  const vec3 aim = bystander.position() + vec3(0, kCivilianAimHeight, 0);
+  const float yawError = wrapDegrees(yawTowards(eye, aim) - walker->yaw());
+  const float pitchError = pitchTowards(eye, aim) - walker->pitch();
+  turn(yawError, pitchError);
+  Input::setButton("Zoom", true, InputSource::Code);
+  const float distance = glm::length(aim - eye);
+  const float tolerance = glm::degrees(std::atan2(kBodyHalfWidth * 0.5f, distance));
+  if (std::abs(yawError) < tolerance && std::abs(pitchError) < tolerance) triggerDown_ = !triggerDown_;
+  else triggerDown_ = false;
+  if (triggerDown_) Input::setButton("Fire", true, InputSource::Code);
+  return fmt::format("shoot the bystander {} ({:.0f} m) to lose", bystander.gameObject().name(), distance);
+}
+
 std::string OnFootPilot::drive(LevelManager& level) {
+  finger_.lift();
   platform::GameObject* body = level._fPSPlayer.get();
   auto* walker = body ? body->getComponent<platform::PlayerWalker>() : nullptr;
   auto* shooter = body ? body->getComponent<platform::ShooterPlayer>() : nullptr;
@@ -155,14 +228,28 @@ std::string OnFootPilot::drive(LevelManager& level) {
     lastHeadway_ = now;
   }
 
+  // A found bag's dialog waits for its OK (the find, then the handover): read and confirmed.
+  if (goal_ == Goal::Win && finger_.tap("ItemButtonOkClicked")) return "confirm the bag's dialog";
+
   bool visible = false;
-  platform::NPCBrain* target = pickTarget(level, eye, visible);
-  const vec3 aim = target ? target->transform().position() + vec3(0, target->eyeHeight * 0.8f, 0) : eye;
-  const float distance = target ? glm::length(aim - eye) : 1e9f;
+  platform::NPCBrain* brain = pickTarget(level, eye, visible);
+  const platform::Transform* target = brain ? &brain->transform() : nullptr;
+  vec3 aim = brain ? brain->transform().position() + vec3(0, brain->eyeHeight * 0.8f, 0) : eye;
+  float distance = brain ? glm::length(aim - eye) : 1e9f;
+  // The gang's helicopter is shot at too: one in sight before an enemy out of sight, else the nearer.
+  if (level.level()) {
+    const AirTarget air = nearestHelicopter(level.level()->transform(), eye, kPlayerLayers);
+    if (air.body && (!target || (air.visible && !visible) || (air.visible == visible && air.distance < distance))) {
+      target = air.body;
+      aim = air.aim;
+      distance = air.distance;
+      visible = air.visible;
+    }
+  }
   // No enemy in reach of a shot: the objective comes first (the bag, the bomb, the prisoner;
   // the HUD's button for it is the autoplay player's to tap once it shows).
   if (goal_ == Goal::Win && (!visible || distance > kEngageDistance))
-    if (const platform::Transform* goal = objectiveGoal()) {
+    if (const platform::Transform* goal = objectiveGoal(level)) {
       triggerDown_ = false;
       if (now - lastHeadway_ > 1.5) {
         sidestepUntil_ = now + 0.6;
@@ -174,16 +261,34 @@ std::string OnFootPilot::drive(LevelManager& level) {
     }
   if (!target) {
     triggerDown_ = false;
+    // Nobody left on foot: on into the level's next vehicle, where it offers one.
+    if (const platform::Transform* zone = goal_ == Goal::Win ? vehicleZone(level) : nullptr) {
+      for (const char* button : {"MakeMeACar", "MakeMeABike"})
+        if (finger_.tap(button)) return fmt::format("tap {}", button);
+      if (now - lastHeadway_ > 1.5) {
+        sidestepUntil_ = now + 0.6;
+        lastHeadway_ = now;
+      }
+      walkTowards(feet, zone->position(), walker->yaw(), true);
+      return fmt::format("walk to the vehicle zone {} ({:.0f} m)", zone->gameObject().name(),
+                         glm::length(zone->position() - feet));
+    }
     return "no enemy left to find";
   }
   const float yawError = wrapDegrees(yawTowards(eye, aim) - walker->yaw());
   const float pitchError = pitchTowards(eye, aim) - walker->pitch();
   const std::string who = target->gameObject().name();
 
+  if (goal_ == Goal::Lose && level.level() && level.level()->isSniper) {
+    // One bystander hit is the loss: the gun goes quiet while it comes.
+    for (CharacterAnimScript* civilian : platform::findObjectsOfType<CharacterAnimScript>(false))
+      if (civilian->deathOnce) return fmt::format("wait for the loss: the bystander {} was hit", civilian->gameObject().name());
+    if (const platform::Transform* bystander = civilianInSight(eye)) return shootCivilian(level, eye, *bystander);
+  }
   if (goal_ == Goal::Lose) {
     turn(yawError, pitchError);
     if (distance > kLoseDistance) {
-      walkTowards(feet, target->transform().position(), walker->yaw(), false);
+      walkTowards(feet, target->position(), walker->yaw(), false);
       return fmt::format("walk into the open towards {} ({:.0f} m) without firing", who, distance);
     }
     return fmt::format("stand in the open before {} ({:.0f} m)", who, distance);
@@ -223,7 +328,7 @@ std::string OnFootPilot::drive(LevelManager& level) {
       lastHeadway_ = now;
     }
     if (visible) turn(yawError, pitchError);
-    walkTowards(feet, target->transform().position(), walker->yaw(), !visible);
+    walkTowards(feet, target->position(), walker->yaw(), !visible);
     triggerDown_ = false;
     return fmt::format("{} {} ({:.0f} m)", visible ? "close in on" : "walk to", who, distance);
   }
@@ -242,7 +347,7 @@ std::string OnFootPilot::drive(LevelManager& level) {
   if (settled || distance < 6) unsettledSince_ = -1;
   else if (unsettledSince_ < 0) unsettledSince_ = now;
   if (unsettledSince_ >= 0 && now - unsettledSince_ > 2 && !atPost) {
-    walkTowards(feet, target->transform().position(), walker->yaw(), false);
+    walkTowards(feet, target->position(), walker->yaw(), false);
     triggerDown_ = false;
     return fmt::format("step in on {} ({:.0f} m): the gun's spread is too wide from here", who, distance);
   }

@@ -9,10 +9,9 @@ class LevelData;
 
 namespace game::campaign {
 
-// Gives every armed enemy of the level, under its AIEnemies or elsewhere in it (civilians and
-// the police side are left alone), the row's
-// health, damage, aim, sight and attack pace. Returns the row, whose timeLimit the controller
-// puts on its timer.
+// Gives every armed enemy of the level (civilians and the police side are left alone) the row's
+// health, damage, aim, sight and attack pace: those under its AIEnemies, those that ride in its
+// vehicles and those standing in the level itself. Returns the row, whose timeLimit the controller puts on its timer.
 void applyRow(const LevelDifficulty& row, LevelData& level);
 
 // The row of `chapter`'s table for level `number`, applied to `level`; none when the chapter

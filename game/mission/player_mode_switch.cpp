@@ -111,6 +111,8 @@ void LevelManager::ChangePlayer() {
         } else {
           if (lvl->SpawnPoint) placeAt(*PlayerMain, *lvl->SpawnPoint);
           startRoutine(DelayedKinematica(1));
+          // The cat's catch and handover take the stick off the screen; back on foot it is his.
+          show(joystick, true);
         }
       }
       isRFPS = true;
@@ -152,6 +154,9 @@ void LevelManager::ChangePlayer() {
       isRFPS = true;
       show(dogControls, true);
       show(fpsControls, false);
+      // The officer's crosshair and ammunition count are not the cat's (nor is his gun: the
+      // enabler below leaves the on-foot rig off while the player is the cat).
+      show(fpsobj, false);
       startRoutine(DelayedEnabler());
       break;
     }
@@ -183,6 +188,9 @@ bool LevelManager::DisableCurrentConfiguration(PlayerType currentPlayerType, Pla
       show(dogControls, true);
       show(fpsControls, false);
       show(RFPSObject, true);
+      // The cat goes off with its camera: left up, its view is drawn over the officer's and it
+      // runs off on the same stick.
+      show(dogobj, false);
       return true;
   }
   return true;
@@ -238,7 +246,9 @@ platform::Routine LevelManager::DelayedKinematica(float delay) {
 
 platform::Routine LevelManager::DelayedEnabler() {
   co_await platform::realSeconds(platform::Time::deltaTime());
-  show(RFPSObject, true);
+  // While the player is the cat the officer's rig stays off: shown, it read the same fire button
+  // as on foot (a tap on the objective's OK fired his gun) and the gunmen took him for the player.
+  if (playerType != PlayerType::Dog) show(RFPSObject, true);
   LevelData* lvl = level();
   if (lvl && lvl->AIEnemies) {
     lvl->AIEnemies->setActive(true);

@@ -29,7 +29,12 @@ void HelicopterHealthScript::update() {
     }
   }
   destroy(&gameObject(), 4);
-  gameObject().addComponent<Rigidbody>()->mass = 500;  // the wreck falls
+  // The wreck falls as a body of 500 kg. A helicopter that flew on a kinematic body of its own
+  // lets that one go rather than stacking a second on the same object.
+  Rigidbody* wreck = getComponent<Rigidbody>();
+  if (!wreck) wreck = gameObject().addComponent<Rigidbody>();
+  wreck->mass = 500;
+  wreck->setKinematic(false);
   if (Explosion) Explosion->setActive(true);
 }
 

@@ -50,7 +50,11 @@ Routine LastKillFinale::HandletTimeScale() {
 
 Routine LastKillFinale::PlayerMain() {
   co_await realSeconds(3);
-  if (LevelLink* level = LevelLink::current()) {
+  // The rig is put away for the level's closing shot. In a level whose kill target is not its
+  // last objective (a bag to hand in, a bomb or a bay still to reach) nothing closes: the officer
+  // stays on the street with his gun, or the level would go on with nobody left to play it.
+  LevelLink* level = LevelLink::current();
+  if (level && level->Objectives() <= 0) {
     if (Camera* c = level->WeaponCamera()) c->depth = 20;
     if (Camera* c = level->FpsCamera()) c->depth = 20;
     if (GameObject* player = level->PlayerMain()) player->setActive(false);

@@ -38,6 +38,8 @@ void CheckDistance::start() {
 
 Transform* CheckDistance::chaser() const {
   if (shown(PlayerBike)) return PlayerBike.get();
+  // A car chase: the driver is caught up with where the car is, and put on foot there.
+  if (GameObject* car = levelElement(ObjectiveLink::Element::CurrentCar); car && car->activeInHierarchy()) return &car->transform();
   return Player.get();
 }
 
@@ -65,11 +67,15 @@ void CheckDistance::ChaseComplete() {
   startRoutine(Out());
   ObjectiveLink* link = ObjectiveLink::current();
   if (!link || link->isRFPS()) return;
-  // Off the bike and on foot where it stopped: the bike's get-off alone would leave the player
-  // with no rig at all, facing the gangsters with nothing but the call-bike button.
+  // Off the bike (or out of the car) and on foot where it stopped: the bike's get-off alone would
+  // leave the player with no rig at all, facing the gangsters with nothing but the call-bike button.
+  const bool wasDriving = link->playerType() == PlayerType::Car;
   link->MakeMeAShooter();
-  showLevelElement(ObjectiveLink::Element::bikeExitButton, false);
-  showLevelElement(ObjectiveLink::Element::bikeSpawnButton, true);
+  // The bike's buttons are the rider's; a driver who left the car has no bike to call up.
+  if (!wasDriving) {
+    showLevelElement(ObjectiveLink::Element::bikeExitButton, false);
+    showLevelElement(ObjectiveLink::Element::bikeSpawnButton, true);
+  }
   link->crosshire(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// On a fleeing enemy vehicle: once the player (on the bike when it is out, else on foot) comes
-// within `Dis`, the vehicle is halted, the rider is put on foot, and either the gangsters riding
+// On a fleeing enemy vehicle: once the player (on the bike or in the car when it is out, else on
+// foot) comes within `Dis`, the vehicle is halted, the rider or driver is put on foot, and either
+// the gangsters riding
 // in it jump out five seconds later and fight, or the helicopter turns on the player and its gun
 // starts firing.
 #include "game/objectives/enemy_vehical_type.h"
@@ -35,7 +36,7 @@ class CheckDistance : public platform::Behaviour {
   static void describe(platform::Describe<CheckDistance>& d);
 
  private:
-  // The bike while it is out, else the player on foot.
+  // The bike while it is out, else the player's car while it is out, else the player on foot.
   platform::Transform* chaser() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "game/objectives/objective_link.h"
 #include "game/services/ads_utility.h"
+#include "game/state/game_manager.h"
 #include "game/state/level_data.h"
 #include "platform/anim/animation.h"
 #include "platform/packages/minimap/mini_map_marker.h"
@@ -67,8 +68,12 @@ void ItemPicked::ShowAll() {
   platform::Animation* cat = link ? link->playerAnimationComponent() : nullptr;
   if (r1 == 0) {
     if (cat) cat->play("Idle01");
-    if (link) link->setDogJoystick(true);
-    showLevelElement(E::dogControls, true);
+    // The cat's controls come back only to a player who is the cat: an officer who found the
+    // bag on foot keeps his own, and the cat's would lie over them.
+    if (isDogLevel(GameManager::Instance().CurrentLevel - 1)) {
+      if (link) link->setDogJoystick(true);
+      showLevelElement(E::dogControls, true);
+    }
   } else if (r1 >= 1 && r1 <= 4) {
     if (cat) cat->play("Idle01");
     LevelData* level = link ? link->levelAt(link->Current() - 1) : nullptr;

@@ -68,6 +68,7 @@ GameObject* LevelManagerLink::element(Element e) const {
     case Element::LevelComplete: return m.Game_Elements.LevelComplete.get();
     case Element::CurrentBike: return m.CurrentBike.get();
     case Element::PlayerMain: return m.PlayerMain.get();
+    case Element::CurrentCar: return m.cars.empty() ? nullptr : m.cars[0].get();
   }
   return nullptr;
 }

@@ -39,6 +39,7 @@ class ObjectiveLink {
     LevelComplete,  // Game_Elements.LevelComplete
     CurrentBike,
     PlayerMain,
+    CurrentCar,  // the player's car (the controller's car slot, cars[0])
   };
 
   virtual ~ObjectiveLink();

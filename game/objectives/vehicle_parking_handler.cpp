@@ -109,6 +109,9 @@ platform::Routine VehicleParking_Handler::DelayedManager(platform::Ref<platform:
   ObjectiveLink* link = ObjectiveLink::current();
   platform::Ref<platform::Rigidbody> parkedCar;  // the player's car, released again for the next leg
   if (platform::ui::Image* fill = gauge()) fill->setFillAmount(0);
+  // Parked after the clock ran out: the level is lost already, and "Parked" over "Loose" would
+  // turn the failed panel still to come into a win. The late bay counts nothing.
+  if (GameManager::Instance().GameStatus == "Loose") co_return;
   GameManager::Instance().GameStatus = "Parked";
   if (link) link->Objectives() -= 1;
   co_await platform::nextFrame();

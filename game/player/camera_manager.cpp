@@ -62,6 +62,7 @@ void CameraManager::onEnable() {
   }
   targetUpdate = 2;
   isController = true;
+  placed_ = false;
   ChangeState("Normal");
 }
 
@@ -115,12 +116,7 @@ void CameraManager::rigStep() {
   Transform& rig = transform();
   if (target) targetPosition = target->position() + targetPosOffset;
   if (isSmoothFollow) {
-    vec3 f = target ? target->forward() : math::kForward;
-    f.y = 0;
-    f = glm::length(f) > 0 ? glm::normalize(f) : math::kForward;
-    if (pivot) pivot->setLocalRotation(math::euler(10, 0, 0));
-    if (target) rig.setPosition(target->position());
-    rig.setRotation(math::slerp(rig.rotation(), math::lookRotation(f), dt * 5));
+    follow(dt);
   } else {
     rig.setPosition(glm::mix(rig.position(), targetPosition, std::clamp(dt * moveSpeed, 0.0f, 1.0f)));
     if (!holdCamera) turn();
@@ -135,6 +131,33 @@ void CameraManager::rigStep() {
     cameraTrans->setLocalPosition(local);
   }
   targetUpdate = static_cast<int>(activeState.updateType);
+}
+
+void CameraManager::follow(float dt) {
+  Transform& rig = transform();
+  // The facing comes from the target's step pose, not its drawn one: what the target does next
+  // is steered by this rig's facing, and that must not depend on how the frame is drawn.
+  vec3 f = target ? target->forward() : math::kForward;
+  f.y = 0;
+  f = glm::length(f) > 0 ? glm::normalize(f) : math::kForward;
+  if (pivot) pivot->setLocalRotation(math::euler(10, 0, 0));
+  const bool snap = !placed_;
+  if (target) {
+    const vec3 at = Physics::drawnPose(*target).position;
+    if (snap || followSmoothTime <= 0 || glm::distance(rig.position(), at) > snapDistance) {
+      rig.setPosition(at);
+      followVelocity_ = vec3(0);
+    } else {
+      vec3 p = math::smoothDamp(rig.position(), at, followVelocity_, followSmoothTime, dt);
+      const vec3 lag = p - at;
+      if (glm::length(lag) > maxFollowLag) p = at + glm::normalize(lag) * maxFollowLag;
+      rig.setPosition(p);
+    }
+    placed_ = true;
+  }
+  // Shown behind a target that faces anywhere, the view starts behind it rather than swinging
+  // round to it once play begins.
+  rig.setRotation(snap ? math::lookRotation(f) : math::slerp(rig.rotation(), math::lookRotation(f), dt * 5));
 }
 
 void CameraManager::turn() {
@@ -167,14 +190,16 @@ float CameraManager::collisionProbe(float wantedZ) const {
   const vec3 o = pivot->position();
   const vec3 b = -pivot->forward();
   RaycastHit hit;
-  if (Physics::raycast(o, b, hit, w, ignoreLayers)) return -glm::distance(o, hit.point) / 1.5f;
+  // Trigger volumes (a level's zones, a prisoner's reach) are not walls.
+  constexpr auto solid = QueryTriggerInteraction::Ignore;
+  if (Physics::raycast(o, b, hit, w, ignoreLayers, solid)) return -glm::distance(o, hit.point) / 1.5f;
   float allowed = wantedZ;
   const Transform& cam = cameraTrans ? *cameraTrans : transform();
   const vec3 sides[] = {cam.right() / 4.0f, -cam.right() / 4.0f, cam.up() / 4.0f, -cam.up() / 4.0f};
   for (int i = 0; i < 5; ++i) {
     vec3 probe = o + b * (i * w * 0.25f);
     for (const vec3& side : sides)
-      if (Physics::raycast(probe, glm::normalize(side), 1, ignoreLayers)) allowed = -glm::distance(o, probe) / 1.5f;
+      if (Physics::raycast(probe, glm::normalize(side), 1, ignoreLayers, solid)) allowed = -glm::distance(o, probe) / 1.5f;
   }
   return allowed;
 }
@@ -194,6 +219,9 @@ void CameraManager::describe(Describe<CameraManager>& d) {
       .field("turnSmooth", &C::turnSmooth)
       .field("isController", &C::isController)
       .field("isSmoothFollow", &C::isSmoothFollow)
+      .field("followSmoothTime", &C::followSmoothTime)
+      .field("maxFollowLag", &C::maxFollowLag)
+      .field("snapDistance", &C::snapDistance)
       .field("lockCursor", &C::lockCursor)
       .field("l_CamButton", &C::l_CamButton)
       .field("r_CamButton", &C::r_CamButton)

@@ -6,11 +6,19 @@
 // (`isSmoothFollow`, the default) it snaps to the target and turns to its flat facing; in manual
 // mode "Mouse X" and "Mouse Y" turn it.
 //
+// The automatic follow goes after the target as it is drawn this frame (a body is drawn between
+// its physics steps), so the two move together on screen. With `followSmoothTime` above 0 the
+// root rides a critically damped spring to the target instead of sitting on it, never more than
+// `maxFollowLag` metres behind: kerbs and the ground probe's steps do not jolt the view, and the
+// target never drops out of the middle of it. Showing the rig, or a jump further than
+// `snapDistance` in one step, puts it straight on the target, facing the target's way.
+//
 // Scene data:
 //   - type: CameraManager
 //     addDefualtAsNormal: true
 //     ignoreLayers: 1            # what the distance probes hit
 //     targetPosOffset: [0, 1, 0]
+//     followSmoothTime: 0.06       # metres of lag per m/s the target runs
 //     cameraStates: [{id: Close, minAngle: 5, maxAngle: 40, pivotPosition: [0, 1.4, 0], cameraZ: -3, updateType: LateUpdate}]
 #include <string>
 #include <vector>
@@ -34,6 +42,9 @@ class CameraManager final : public platform::Behaviour {
   float turnSmooth = 0.1f;
   bool isController = false;
   bool isSmoothFollow = true;
+  float followSmoothTime = 0;  // 0: the root sits on the target
+  float maxFollowLag = 1;
+  float snapDistance = 8;
   bool lockCursor = false;
   platform::Ref<platform::GameObject> l_CamButton, r_CamButton, m_CamButton;
   platform::Ref<platform::Transform> pivot;
@@ -74,6 +85,10 @@ class CameraManager final : public platform::Behaviour {
   void rigStep();
   void turn();
   void changeStateByName(const std::string& stateID) { ChangeState(stateID); }
+  void follow(float dt);
+
+  bool placed_ = false;  // the follow has put the root on the target since the rig was shown
+  platform::vec3 followVelocity_{0};
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/vehicles/deer_controllers.h"
 #include "game/vehicles/deer_states.h"
 #include "game/vehicles/dog.h"
+#include "game/vehicles/getaway_start.h"
 #include "game/vehicles/set_bike.h"
 
 namespace game::vehicles {
@@ -22,6 +23,7 @@ void registerModule() {
   platform::registerType<SetBike>("SetBike");
   platform::registerType<BikeManager>("BikeManager");
   platform::registerType<CarManager>("CarManager");
+  platform::registerType<GetawayStart>("GetawayStart");
   platform::registerType<DeerStates>("DeerStates");
   platform::registerType<Dog>("Dog");
   platform::registerType<DeerControllers>("DeerControllers");

@@ -35,6 +35,9 @@ const char* const kUsage = R"(usage: precinct [options]
   --autoplay win|lose    the autoplay player plays a level from the boot, through the controls;
   --chapter C --level L  which level (chapter index from 0, level from 1); exit 0 when the level
                          ended as asked, 1 otherwise; --quit-after limits its simulated seconds
+  --autoplay-via keys|touch|pad  (with --autoplay --window) the bot's sticks and buttons go out as
+                         that device's events (keys and mouse, fingers on the on-screen controls,
+                         a virtual gamepad) and reach the game through the devices' input path
   --help, --version
 )";
 
@@ -124,6 +127,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
     } else if (a == "--autoplay") {
       c.autoplay = value();
       if (c.autoplay != "win" && c.autoplay != "lose") throw UsageError("--autoplay needs win or lose, not '" + c.autoplay + "'");
+    } else if (a == "--autoplay-via") {
+      c.autoplayVia = value();
+      if (c.autoplayVia != "keys" && c.autoplayVia != "touch" && c.autoplayVia != "pad")
+        throw UsageError("--autoplay-via needs keys, touch or pad, not '" + c.autoplayVia + "'");
     } else if (a == "--chapter" || a == "--level") {
       std::string v = value();
       auto n = wholeNumber<int>(v, 1000);
@@ -192,6 +199,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, ProcessOption
   } else if (given("--chapter") || given("--level")) {
     throw UsageError("--chapter and --level go with --autoplay");
   }
+  if (!c.autoplayVia.empty() && (c.autoplay.empty() || !c.window))
+    throw UsageError("--autoplay-via sends the bot's input as device events in a window: it goes with --autoplay and --window");
   if (!c.sceneFile.empty()) {
     if (given("--scene")) throw UsageError("--scene-file and --scene both say where to start; give one");
     if (!c.script.empty()) throw UsageError("--scene-file does not go with --script (a script boots its own scenes)");

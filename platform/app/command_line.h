@@ -37,6 +37,8 @@ struct CommandLine {
   // --autoplay win|lose with --chapter and --level: the bot plays that level from the boot.
   std::string autoplay;
   int autoplayChapter = -1, autoplayLevel = -1;
+  // --autoplay-via keys|touch|pad (windowed): the bot plays through that device's events.
+  std::string autoplayVia;
 };
 
 // An option or value the game cannot use; the message names it and says what was expected.

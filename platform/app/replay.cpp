@@ -70,10 +70,22 @@ uint64_t stateHash(const Engine& engine) {
   Hasher h;
   h.value(engine.clock().frameCount);
   h.value(engine.clock().time);
+  // Siblings share their parent's world matrix: worked out once per parent (the same call
+  // position() makes, so the same value), not once per child, over a city of objects. The walk
+  // is depth first, so the parents of the object at hand are the stack's.
+  struct Parent {
+    const Transform* t;
+    mat4 world;
+    bool known;
+  };
+  static std::vector<Parent> parents;
+  parents.clear();
   detail::forEachObject(true, [&](GameObject& o) {
+    const Transform& t = o.transform();
+    while (!parents.empty() && parents.back().t != t.parent()) parents.pop_back();
     h.text(o.name());
     h.value(o.activeSelf());
-    h.value(o.transform().rotation());
+    h.value(t.rotation());
     // An interface element's position is laid out from its rectangle, once in the presentation
     // phase and, in a window, once more when the canvases are drawn: what is set in lateUpdate
     // is laid out a frame earlier in a window. Its rectangle is the state; the layout follows.
@@ -84,9 +96,17 @@ uint64_t stateHash(const Engine& engine) {
       h.value(rt->anchoredPosition);
       h.value(rt->sizeDelta);
       h.value(rt->drivenOffset);
+    } else if (!t.parent() || parents.empty()) {
+      h.value(t.position());
     } else {
-      h.value(o.transform().position());
+      Parent& p = parents.back();
+      if (!p.known) {
+        p.world = t.parent()->localToWorldMatrix();
+        p.known = true;
+      }
+      h.value(vec3(p.world * vec4(t.localPosition(), 1)));
     }
+    parents.push_back({&t, mat4(1), false});
     return true;
   });
   for (const auto& [key, value] : Store::backend().entries()) {

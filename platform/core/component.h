@@ -27,6 +27,8 @@ class Component : public Object {
   const TypeInfo& typeInfo() const { return *type_; }
   const std::string& name() const;
   bool compareTag(std::string_view tag) const;
+  // Destroyed this frame: finds no longer see it, it goes at the end of the frame.
+  bool destroyPending() const { return destroyPending_; }
 
   // (G defers the lookup to where the call is made, by which time GameObject is complete.)
   template <class T, class G = GameObject>

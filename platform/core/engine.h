@@ -91,6 +91,12 @@ class Engine {
   void setSceneBuilder(SceneBuilderHooks hooks) { builder_ = std::move(hooks); }
   const SceneBuilderHooks& sceneBuilder() const { return builder_; }
   SceneManagerState& scenes() { return scenes_; }
+  // Whether a root object is in a loaded scene (the active one or the survivors), not staged
+  // by a load still being built.
+  bool isLoadedRoot(const GameObject& root) const {
+    auto* o = const_cast<GameObject*>(&root);
+    return scenes_.roots.indexOf(o) != OrderedList<GameObject*>::npos || persistentRoots_.indexOf(o) != OrderedList<GameObject*>::npos;
+  }
 
   // Runs `fn` as a callback of `site` on `component`: an exception is logged once per site
   // (object path, component type) and the frame goes on.

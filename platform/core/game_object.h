@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -55,15 +56,26 @@ class GameObject final : public Object {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+      if (auto* t = componentAs<T>(c.get()); t && !c->destroyPending_) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+      if (auto* t = componentAs<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
     return out;
+  }
+  // The component as a T, or null. A final type is told by its registry entry, one pointer
+  // test: every component is attached with the entry of its own type, so this says what
+  // dynamic_cast says, which walks the bases comparing type names (the interface layout and
+  // the finds ask it thousands of times a frame).
+  template <class T>
+  static T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+      return &c->typeInfo() == &typeInfoOf<T>() ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
   }
   // This object and its descendants, depth first; inactive ones only when asked.
   template <class T>

@@ -53,6 +53,8 @@ struct State {
   bool anyHeld = false;
   bool anyDown = false;
   std::vector<InputBackend*> backends;
+  uint32_t heldAsideSources = 0;
+  HeldAside aside;
   Input::FeedObserver feedObserver;
   std::function<void()> feedSource;
 };
@@ -158,7 +160,15 @@ void Input::setCursorLocked(bool locked) { state().locked = locked; }
 bool Input::cursorVisible() { return state().visible && !state().locked; }
 void Input::setCursorVisible(bool visible) { state().visible = visible; }
 
+namespace {
+bool asideFrom(InputSource source) { return (state().heldAsideSources & bit(source)) != 0; }
+}  // namespace
+
 void Input::setButton(std::string_view name, bool held, InputSource source) {
+  if (asideFrom(source)) {
+    state().aside.buttons[std::string(name)] = held;
+    return;
+  }
   auto& m = state().buttons;
   auto it = m.find(name);
   if (it == m.end()) {
@@ -170,6 +180,10 @@ void Input::setButton(std::string_view name, bool held, InputSource source) {
 
 void Input::setAxis(std::string_view name, float value, InputSource source, bool analog) {
   if (!std::isfinite(value)) return;
+  if (asideFrom(source)) {
+    state().aside.axes[std::string(name)] = value;
+    return;
+  }
   auto& m = state().axes;
   auto it = m.find(name);
   if (it == m.end()) it = m.emplace(std::string(name), AxisFeed{}).first;
@@ -181,8 +195,12 @@ void Input::setAxis(std::string_view name, float value, InputSource source, bool
 }
 
 void Input::setKey(std::string_view key, bool held, InputSource source) {
-  auto& m = state().keys;
   std::string k = keyName(key);
+  if (asideFrom(source)) {
+    state().aside.keys[k] = held;
+    return;
+  }
+  auto& m = state().keys;
   auto it = m.find(k);
   if (it == m.end()) {
     if (!held) return;
@@ -192,7 +210,7 @@ void Input::setKey(std::string_view key, bool held, InputSource source) {
 }
 
 void Input::setMouseButton(int button, bool held, InputSource source) {
-  if (button < 0 || button >= 3) return;
+  if (button < 0 || button >= 3 || asideFrom(source)) return;
   feed(state().mouse[static_cast<std::size_t>(button)], held, source);
 }
 
@@ -203,11 +221,23 @@ void Input::setPointerPosition(vec2 pixels) {
   s.pointerKnown = true;
 }
 
+void Input::placePointer(vec2 pixels) {
+  State& s = state();
+  s.pointer = pixels;
+  s.pointerKnown = true;
+}
+
 void Input::addPointerMotion(vec2 pixels) { state().motion += pixels; }
 void Input::addScroll(float steps) { state().scroll += steps; }
 
 void Input::releaseAll(InputSource source) {
   State& s = state();
+  if (asideFrom(source)) {
+    s.aside.buttons.clear();
+    s.aside.keys.clear();
+    s.aside.axes.clear();
+    return;
+  }
   for (auto& [n, f] : s.buttons) feed(f, false, source);
   for (auto& [n, f] : s.keys) feed(f, false, source);
   for (auto& f : s.mouse) feed(f, false, source);
@@ -221,6 +251,21 @@ void Input::setMouseSensitivity(float perPixel) { state().sensitivity = perPixel
 float Input::mouseSensitivity() { return state().sensitivity; }
 void Input::setAxisResponse(std::string_view name, AxisResponse response) {
   state().responses[std::string(name)] = response;
+}
+
+void Input::holdAside(InputSource source, bool on) {
+  State& s = state();
+  if (on) s.heldAsideSources |= bit(source);
+  else s.heldAsideSources &= ~bit(source);
+  s.aside = HeldAside{};
+}
+bool Input::isHeldAside(InputSource source) { return asideFrom(source); }
+HeldAside& Input::heldAside() { return state().aside; }
+
+AxisResponse Input::axisResponse(std::string_view name) {
+  const auto& r = state().responses;
+  auto it = r.find(name);
+  return it == r.end() ? AxisResponse{} : it->second;
 }
 
 void Input::addBackend(InputBackend* backend) {
@@ -357,7 +402,9 @@ void Input::reset() {
   auto responses = std::move(s.responses);
   auto observer = std::move(s.feedObserver);
   auto source = std::move(s.feedSource);
+  const uint32_t aside = s.heldAsideSources;
   s = State{};
+  s.heldAsideSources = aside;
   s.backends = std::move(backends);
   s.feedObserver = std::move(observer);
   s.feedSource = std::move(source);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,22 @@ struct InputFeeds {
   friend bool operator==(const InputFeeds&, const InputFeeds&) = default;
 };
 
+// What a source held aside has fed since it last let go of everything (Input::holdAside): the
+// controls it holds and the axes it pushes, and the pointer presses it made, in order. The
+// autoplay player's device mode reads its pilots' wishes here and sends them on as the events a
+// keyboard, a touch screen or a gamepad would send, so they reach the game through the devices.
+struct HeldAside {
+  struct Pointer {
+    enum class Kind { Down, Move, Up } kind = Kind::Down;
+    int id = 0;
+    vec2 at{0};
+    friend bool operator==(const Pointer&, const Pointer&) = default;
+  };
+  std::map<std::string, bool, std::less<>> buttons, keys;  // held (true) or let go
+  std::map<std::string, float, std::less<>> axes;
+  std::vector<Pointer> pointers;  // taken by whoever sends them on
+};
+
 class Input {
  public:
   // ---- Reading: the snapshot of this frame ----
@@ -106,6 +123,9 @@ class Input {
   static void setMouseButton(int button, bool held, InputSource source);
   // Moves the pointer; the movement since the last snapshot becomes "Mouse X" / "Mouse Y".
   static void setPointerPosition(vec2 pixels);
+  // Moves the pointer without the move counting as motion (a finger holding an on-screen control:
+  // its slide is the control's, not a look).
+  static void placePointer(vec2 pixels);
   // Relative motion alone (a locked cursor does not move).
   static void addPointerMotion(vec2 pixels);
   // Wheel steps this frame; read as the axis "Mouse Scroll Wheel".
@@ -117,6 +137,15 @@ class Input {
   static void setMouseSensitivity(float perPixel);
   static float mouseSensitivity();
   static void setAxisResponse(std::string_view name, AxisResponse response);
+
+  // While a source is held aside, what it feeds (buttons, keys, axes, and its pointer presses
+  // through PointerFeed) is kept in heldAside() instead of reaching the snapshot; releaseAll of
+  // that source clears the kept controls. Off again: it feeds as before.
+  static void holdAside(InputSource source, bool on);
+  static bool isHeldAside(InputSource source);
+  static HeldAside& heldAside();
+  // How a digitally fed axis eases (the default response when none was set).
+  static AxisResponse axisResponse(std::string_view name);
 
   static void addBackend(InputBackend* backend);
   static void removeBackend(InputBackend* backend);

@@ -29,7 +29,7 @@ class LayoutSystem final : public System {
     // The walk over every object is what costs (a crowded street has thousands): a scene
     // without an interface skips it.
     if (RectTransform::alive() == 0) return;
-    for (RectTransform* rt : findObjectsOfType<RectTransform>(true)) rt->updateLayout();
+    RectTransform::layOutAll();
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_mask.h"
@@ -152,6 +153,96 @@ void RectTransform::updateLayout() const {
   int n = 0;
   for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
   for (int i = n - 1; i >= 0; --i) chain[i]->syncSelf();
+}
+
+namespace {
+// Every live element, in no particular order: layOutAll starts its walks from the outermost
+// ones instead of looking through every object of the city for them.
+std::vector<RectTransform*>& liveElements() {
+  static std::vector<RectTransform*> list;
+  return list;
+}
+// The object's first element, one going at the end of the frame included.
+const Component* firstRectTransform(const GameObject& o) {
+  for (auto& c : o.components())
+    if (&c->typeInfo() == &typeInfoOf<RectTransform>()) return c.get();
+  return nullptr;
+}
+}  // namespace
+
+RectTransform::RectTransform() {
+  ++alive_;
+  liveIndex_ = liveElements().size();
+  liveElements().push_back(this);
+}
+
+RectTransform::~RectTransform() {
+  --alive_;
+  auto& list = liveElements();
+  list[liveIndex_] = list.back();
+  list[liveIndex_]->liveIndex_ = liveIndex_;
+  list.pop_back();
+}
+
+void RectTransform::layOutAll() {
+  // Every element's rectangle comes from its parent's, so a walk from each outermost element
+  // down sizes and places each once; updateLayout per element would climb (and re-place) its
+  // whole chain. Separate interface trees do not read each other, so the order of the walks
+  // does not matter; within one, parents come first as in scene order.
+  static std::vector<const GameObject*> outermost;
+  outermost.clear();
+  Engine& engine = Engine::current();
+  const GameObject* lastRoot = nullptr;
+  bool lastLoaded = false;
+  for (RectTransform* rt : liveElements()) {
+    const GameObject& o = rt->gameObject();
+    if (firstRectTransform(o) != rt) continue;  // one walk per object
+    bool nested = false;
+    const GameObject* root = &o;
+    for (const GameObject* p = o.parentObject(); p; p = p->parentObject()) {
+      root = p;
+      if (firstRectTransform(*p)) {
+        nested = true;
+        break;
+      }
+    }
+    if (nested) continue;
+    if (root != lastRoot) {
+      lastRoot = root;
+      lastLoaded = engine.isLoadedRoot(*root);
+    }
+    if (lastLoaded) outermost.push_back(&o);
+  }
+  for (const GameObject* o : outermost) layOutUnder(*o, nullptr);
+}
+
+// The values are those of syncSelf and size(): the same operations in the same order, with the
+// parent's size taken from this walk.
+void RectTransform::layOutUnder(const GameObject& o, const RectTransform* parent) {
+  const RectTransform* first = nullptr;
+  for (auto& c : o.components()) {
+    if (&c->typeInfo() != &typeInfoOf<RectTransform>() || c->destroyPending()) continue;
+    const auto& rt = static_cast<const RectTransform&>(*c);
+    if (!first) first = &rt;
+    Canvas* canvas = o.getComponent<Canvas>();
+    bool rootCanvas = canvas && canvas->isRootCanvas();
+    if (rootCanvas) {
+      canvas->driveRoot(const_cast<RectTransform&>(rt));
+    } else {
+      vec2 parentSize = parent ? parent->walkSize_ : vec2(0);
+      Rect parentLocal;
+      if (parent) {
+        parentLocal.min = -parent->pivot * parentSize;
+        parentLocal.max = parentLocal.min + parentSize;
+      }
+      rt.syncWith(parentLocal);
+    }
+    if (rootCanvas && canvas->renderMode != RenderMode::WorldSpace)
+      rt.walkSize_ = rt.sizeDelta;
+    else
+      rt.walkSize_ = (parent ? parent->walkSize_ : vec2(0)) * (rt.anchorMax - rt.anchorMin) + rt.sizeDelta;
+  }
+  for (Transform* child : o.transform().children()) layOutUnder(child->gameObject(), first);
 }
 
 void RectTransform::worldCorners(vec3 out[4]) const {

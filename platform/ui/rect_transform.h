@@ -18,6 +18,7 @@
 //    stays where the Transform is, and anchoredPosition is read from it under the new parent.
 // An element never laid out whose Transform still sits at its parent's origin takes its
 // place from the fields, as a scene or template file gives them.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -42,8 +43,8 @@ struct Rect {
 
 class RectTransform final : public Component {
  public:
-  RectTransform() { ++alive_; }
-  ~RectTransform() override { --alive_; }
+  RectTransform();
+  ~RectTransform() override;
   // How many exist (in any scene or being built): the layout pass has nothing to do at none.
   static int alive() { return alive_; }
 
@@ -79,6 +80,10 @@ class RectTransform final : public Component {
 
   // Brings this element's Transform (and its ancestors') in line with the layout fields.
   void updateLayout() const;
+  // Brings every element of the loaded scenes in line, hidden ones included: one walk, parents
+  // first, each element placed once in its parent's rectangle of this walk. The same places
+  // as updateLayout on each element in scene order.
+  static void layOutAll();
 
   // Lays out this element and the active ones under it in one walk, parents first, and
   // gives each with its screen rectangle to `visit` (hit-testing walks a whole canvas so),
@@ -92,11 +97,14 @@ class RectTransform final : public Component {
   static inline int alive_ = 0;
   friend class Canvas;
   friend struct LayoutWalk;
+  static void layOutUnder(const GameObject& o, const RectTransform* parent);
   void syncSelf() const;
   void syncWith(const Rect& parentLocal) const;
   mutable vec3 written_{0};
   mutable uint64_t writtenUnder_ = 0;  // the parent's instance id at the last layout
   mutable bool hasWritten_ = false;
+  mutable vec2 walkSize_{0};  // the size layOutAll found, for the children it places next
+  std::size_t liveIndex_ = 0;  // in the list of live elements layOutAll starts from
 };
 
 }  // namespace platform::ui

@@ -9,6 +9,8 @@
 #include "platform/app/settings.h"
 #include "platform/core/log.h"
 #include "platform/input/control_names.h"
+#include "platform/input/on_screen_button.h"
+#include "platform/input/on_screen_joystick.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
@@ -362,7 +364,13 @@ void SdlInput::fingerEvent(const SDL_Event& e) {
   if (it == fingers_.end()) return;  // a finger that went down before we were listening
   ui::PointerId id = it->second.pointer;
   it->second.at = at;
-  if (id == ui::kPrimaryPointer) Input::setPointerPosition(at);
+  if (id == ui::kPrimaryPointer) {
+    // A thumb on the stick or a button is still the pointer, but its slide is the control's:
+    // as a look it turned the view (and the big cat) whenever the stick moved.
+    GameObject* held = ui::EventSystem::pressedObject(id);
+    if (held && (held->getComponent<OnScreenJoystick>() || held->getComponent<OnScreenButton>())) Input::placePointer(at);
+    else Input::setPointerPosition(at);
+  }
   if (e.type == SDL_FINGERUP) {
     fingers_.erase(it);
     if (id == ui::kPrimaryPointer) Input::setMouseButton(0, false, InputSource::Touch);

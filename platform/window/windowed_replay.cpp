@@ -27,6 +27,12 @@ bool runReplayWindowed(ReplayReader& reader, const std::string& title, const Rep
     outcome.message = "no window opened for the replay";
     return false;
   }
+  // The game side keeps the recorded screen whatever window the display gives: only the picture
+  // follows the window.
+  int w = 0, h2 = 0;
+  session.window().drawableSize(w, h2);
+  if (w != h.width || h2 != h.height)
+    log::infof("replay: the window is {}x{}, the recording's screen {}x{}: the run plays on the recorded screen, the picture may be cut", w, h2, h.width, h.height);
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
   double recordedSeconds = 0;  // the recorded real time of the frames played so far

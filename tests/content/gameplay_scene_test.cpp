@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/precinct/modules.h"
 #include "game/campaign/difficulty_table.h"
@@ -32,6 +33,7 @@
 #include "platform/packages/npc/npc_brain.h"
 #include "platform/packages/npc/npc_spawner.h"
 #include "platform/packages/shooter/shooter_player.h"
+#include "platform/packages/shooter/weapon_set.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/text.h"
 
@@ -147,6 +149,8 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
                           {3, 2, false, true},  {4, 1, false, false}, {5, 1, false, false}, {6, 1, false, false},
                           {2, 2, true, false},  {5, 2, false, false}, {6, 2, false, false},
                           {2, 3, true, false},  {5, 3, false, false}, {6, 3, false, false},
+                          {2, 4, true, false},  {2, 5, true, false},  {2, 6, true, false},  {2, 7, true, false},
+                          {2, 8, true, false},  {2, 9, true, false},  {2, 10, true, false},
                           {6, 4, false, false}, {6, 5, false, false, 1, true}, {6, 6, false, false},
                           {6, 7, false, false, 1}, {6, 8, false, false}, {6, 10, false, false}};
   for (const Route& r : routes) {
@@ -183,8 +187,11 @@ TEST_F(GameplayScene, EveryRoutedLevelIsALevelThatCanBePlayed) {
 
     // The enemies wait hidden until the player is placed in their level (here chapter 0's
     // first); each stands on the navmesh. A kill-count level needs exactly as many as it counts.
-    // Those seated in a car count too: they get out where it pulls up.
-    if (!r.byCar) {
+    // A fifth level's group stays hidden until an objective releases it: one without such an
+    // objective has no group, and its enemies stand in the level itself. Those seated in a car
+    // count too: they get out where it pulls up.
+    const bool standInLevel = r.level == 5 && !level->AIEnemies;
+    if (!r.byCar && !standInLevel) {
       ASSERT_TRUE(level->AIEnemies);
       EXPECT_EQ(level->AIEnemies->activeSelf(), r.chapter == 0 && r.level == 1);
     }
@@ -352,6 +359,63 @@ TEST_F(GameplayScene, TheOpenModesDropCoinsAndCountTheirZombies) {
       EXPECT_EQ(manager->enemyCount->text(), "1");
     }
   }
+}
+
+// Chapter 2's hostage level is a fifth level without a released group: its gunmen stand in the
+// level, are out once the player is placed (the held-back group would have hidden them), and
+// still carry the table's row. The hostages among them keep their own make-up.
+TEST_F(GameplayScene, AFifthLevelsGunmenStandInTheLevelAndTakeTheTable) {
+  constexpr int kChapter = 2, kLevel = 5;
+  const campaign::LevelDifficulty* row = campaign::DifficultyTable::shipped(kChapter)->row(kLevel);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->enemyHealth && row->enemySight && row->enemyDamage);
+  GameManager::currentChapter = kChapter;
+  GameManager::Instance().CurrentLevel = kLevel;
+  ASSERT_EQ(runner->runText("boot 6\nrun 10 frames\nexpect scene.index == 6\n", "fifth.scenario"), 0);
+  auto* manager = find("/LevelManager")->getComponent<LevelManager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->level(), nullptr);
+  EXPECT_FALSE(manager->level()->AIEnemies);
+  int out = 0;
+  for (platform::NPCBrain* brain : manager->level()->gameObject().getComponentsInChildren<platform::NPCBrain>(true)) {
+    SCOPED_TRACE(brain->gameObject().path());
+    EXPECT_TRUE(brain->gameObject().activeInHierarchy());
+    out += brain->gameObject().activeInHierarchy() ? 1 : 0;
+    EXPECT_FLOAT_EQ(brain->sightRange, *row->enemySight);
+    auto* health = brain->gameObject().getComponent<CharacterDamage>();
+    auto* attack = brain->gameObject().getComponent<NPCAttack>();
+    ASSERT_TRUE(health && attack);
+    EXPECT_FLOAT_EQ(health->hitPoints, *row->enemyHealth);
+    EXPECT_FLOAT_EQ(attack->damage, *row->enemyDamage);
+  }
+  EXPECT_EQ(out, manager->level()->kills);
+}
+
+// As the big cat the player has no gun: the officer's rig stays off, so neither the fire button
+// (a mouse click or a tap on the objective's OK presses it too) nor a held trigger fires his
+// weapon, and his crosshair and ammunition count are not on the cat's screen.
+TEST_F(GameplayScene, TheBigCatHasNoGunCrosshairOrAmmunitionCount) {
+  GameManager::currentChapter = 4;
+  GameManager::Instance().CurrentLevel = 2;
+  ASSERT_EQ(runner->runText(R"(boot 6
+run 1 frames
+until "@objective_ok.active" == true within 12s
+click /Canvas/ObjectiveDialog/Panel/OK
+run 2s
+expect "@big_cat.activeInHierarchy" == true
+expect "@dog_camera.activeInHierarchy" == true
+expect "@rfps_root.activeInHierarchy" == false
+expect "@crosshair.activeInHierarchy" == false
+expect "@ammo_count.activeInHierarchy" == false
+)", "companion_hud.scenario"), 0);
+  GameObject* officer = find("/RFPS/Player");
+  ASSERT_NE(officer, nullptr);
+  auto* weapons = officer->getComponent<platform::WeaponSet>();
+  ASSERT_NE(weapons, nullptr);
+  const int shots = weapons->shotsFired(), dry = weapons->dryFires();
+  ASSERT_EQ(runner->runText("hold Fire 1s\nrun 0.5s\nexpect \"@rfps_root.activeInHierarchy\" == false\n", "companion_fire.scenario"), 0);
+  EXPECT_EQ(weapons->shotsFired(), shots);
+  EXPECT_EQ(weapons->dryFires(), dry);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "game/frontend/level_select/levels_handler.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "game/frontend/front_end.h"
+#include "game/frontend/level_select/level_catalogue.h"
 #include "game/services/ads_utility.h"
 #include "game/state/game_data.h"
 #include "game/state/game_manager.h"
@@ -26,6 +30,30 @@ constexpr int kMaxUnlockOffers = 10;
 platform::ui::Image* cardImage(platform::ui::Button& card) { return card.getComponent<platform::ui::Image>(); }
 platform::GameObject* cardChild(platform::ui::Button& card, int i) {
   return card.transform().childCount() > i ? &card.transform().child(i)->gameObject() : nullptr;
+}
+
+// The scroll view's content made as wide as the cards it shows (with the margin the first card
+// keeps on its left at the far end too), so the view neither scrolls into empty space past the
+// last level nor leaves a card it can no longer drag back; content that fits rests at its start.
+void fitContent(platform::ui::ScrollRect& scroll, const std::vector<platform::Ref<platform::ui::Button>>& cards) {
+  platform::ui::RectTransform* content = scroll.content.get();
+  if (!content || cards.empty()) return;
+  float left = 1e9f, right = -1e9f;
+  for (const auto& card : cards) {
+    auto* rt = card ? card->getComponent<platform::ui::RectTransform>() : nullptr;
+    if (!rt) continue;
+    const float w = rt->sizeDelta.x * rt->transform().localScale().x;
+    left = std::min(left, rt->anchoredPosition.x - w * rt->pivot.x);
+    right = std::max(right, rt->anchoredPosition.x + w * (1 - rt->pivot.x));
+  }
+  if (right < left) return;
+  content->sizeDelta.x = right + std::max(0.0f, left);
+  content->updateLayout();
+  auto* view = scroll.viewport ? scroll.viewport.get() : scroll.getComponent<platform::ui::RectTransform>();
+  if (view && content->rect().width() <= view->rect().width()) {
+    content->anchoredPosition.x = 0;
+    content->updateLayout();
+  }
 }
 }  // namespace
 
@@ -71,6 +99,17 @@ void LevelsHandler::LevelStatus() {
     platform::Transform* content = scroll->transform().child(0)->child(0);
     for (platform::Transform* card : content->children())
       if (auto* b = card->gameObject().getComponent<platform::ui::Button>()) LevelButtons.push_back(b);
+  }
+  // A card only for a level the chapter has: the rest leave the screen (a tap on one loaded a
+  // level that is not there).
+  if (std::optional<int> levels = LevelCatalogue::levelCount(c)) {
+    const std::size_t keep = static_cast<std::size_t>(std::max(0, *levels));
+    if (keep > LevelButtons.size())
+      platform::log::warnf("{}: chapter {} has {} levels and only {} cards", gameObject().path(), c, keep, LevelButtons.size());
+    for (std::size_t i = keep; i < LevelButtons.size(); ++i)
+      if (LevelButtons[i]) LevelButtons[i]->gameObject().setActive(false);
+    if (keep < LevelButtons.size()) LevelButtons.resize(keep);
+    if (scroll) fitContent(*scroll, LevelButtons);
   }
 
   if (c != kOpenModesChapter) {

@@ -2,6 +2,7 @@
 
 #include "platform/input/control_names.h"
 #include "platform/packages/shooter/damage_counter.h"
+#include "platform/packages/shooter/damage_relay.h"
 #include "platform/packages/shooter/lean_collider.h"
 #include "platform/packages/shooter/player_walker.h"
 #include "platform/packages/shooter/shooter_input_filler.h"
@@ -21,6 +22,7 @@ void registerModule() {
   registerType<WeaponPickup>();
   registerType<LeanCollider>();
   registerType<DamageCounter>();
+  registerType<DamageRelay>();
   registerType<ShooterInputFiller>();
   // The on-screen sticks the filler reads, whether or not a scene has them.
   for (const char* axis : {"Joystick Move X", "Joystick Move Y", "Joystick Look X", "Joystick Look Y"})

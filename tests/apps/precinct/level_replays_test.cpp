@@ -1,10 +1,13 @@
-// Every level of the content, each in a run recorded from a first start of the game: the
-// autoplay player goes in from the front end as a player does and plays a short while; in the
+// Every level of the content in one recorded run, as a player goes through them: the autoplay
+// player boots the game once, then from the main menu opens each level in turn from the level
+// screen, plays it a short while and leaves it by the pause panel's main-menu button; in the
 // first level the pause panel's "Save replay of this level" is used as well. The game's own
-// binary then replays every run and the saved copy, each to its recorded state.
+// binary then replays the run and the saved copy, each to its recorded state, and a run that
+// parts from its recording is reported by the level it parted in (the checkpoints every 60
+// frames give the frame; the run's log of where each level began gives the level).
 // A short play of each level keeps the case cheap: what can part a replay from its recording
 // (the level's setup, spawns, the bot's first fights, the physics and navigation on every map)
-// shows within seconds, and the checkpoints every 60 frames name where.
+// shows within seconds; and one start of the game for all of them, not one each.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -20,6 +24,7 @@
 
 #include "apps/precinct/modules.h"
 #include "game/autoplay/autoplay_player.h"
+#include "game/frontend/level_select/level_catalogue.h"
 #include "game/state/game_data.h"
 #include "game/state/game_manager.h"
 #include "platform/app/app.h"
@@ -108,9 +113,22 @@ std::string statusLine() {
   return {};
 }
 
-TEST(LevelReplays, EveryLevelPlayedByTheBotReplaysToItsStateAndALevelSavedFromThePausePanelToo) {
+// Where each level's visit began in the recording, and the level a frame belongs to.
+struct Visit {
+  int chapter = 0, level = 0;
+  uint64_t fromFrame = 0;
+};
+std::string levelAt(const std::vector<Visit>& visits, uint64_t frame) {
+  std::string where = "the front end before the first level";
+  for (const Visit& v : visits)
+    if (frame >= v.fromFrame) where = "chapter " + std::to_string(v.chapter) + " level " + std::to_string(v.level);
+  return where;
+}
+
+TEST(LevelReplays, OneRunThroughEveryLevelReplaysToItsStateAndALevelSavedFromThePausePanelToo) {
   const fs::path dir = fs::path(testing::TempDir()) / ("precinct-level-replays-" + std::to_string(::getpid()));
   fs::remove_all(dir);
+  fs::create_directories(dir);
   const auto levels = contentLevels();
   ASSERT_FALSE(levels.empty());
   log::setEcho(false);
@@ -123,61 +141,69 @@ TEST(LevelReplays, EveryLevelPlayedByTheBotReplaysToItsStateAndALevelSavedFromTh
   });
   precinct::registerModules();
 
-  // One run a level, each from a first start of the game, as the game binary records one.
-  std::vector<fs::path> runs;
-  std::string saved;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const auto [chapter, level] = levels[i];
-    SCOPED_TRACE("chapter " + std::to_string(chapter) + " level " + std::to_string(level));
-    const fs::path at = dir / ("chapter_" + std::to_string(chapter) + "_level_" + std::to_string(level));
-    fs::create_directories(at);
-    ProcessOptions po;
-    po.headless = true;
-    po.contentDir = PRECINCT_CONTENT_DIR;
-    po.dataDir = (at / "data").string();
-    po.settingsFile = (at / "no-settings.yaml").string();
-    po.seed = 5;
-    GameProcess process(po);
-    process.start();
-    // The level open on the level screen, and the newest there (the screen shows the cards from
-    // the newest open one), as for a player who has just reached it.
+  ProcessOptions po;
+  po.headless = true;
+  po.contentDir = PRECINCT_CONTENT_DIR;
+  po.dataDir = (dir / "data").string();
+  po.settingsFile = (dir / "no-settings.yaml").string();
+  po.seed = 5;
+  GameProcess process(po);
+  process.start();
+  // Every chapter open with all its levels playable, as for a player who has come that far;
+  // the store as it stands now is the recording's start.
+  for (const auto& [chapter, level] : levels) {
     game::GameData::UnlockChapter(chapter);
     platform::Store::setInt("UNLOCK_STATUS_CHAPTER_" + std::to_string(chapter), 1);  // a chapter that opens on a timer
     game::GameData::UnlockLevel(chapter, std::max(game::GameData::GetUnlockedLevels(chapter), level));
-    WallClock::set(std::chrono::floor<std::chrono::seconds>(WallClock::now()));
-    runs.push_back(at / "run.replay");
-    auto recorder = std::make_unique<ReplayRecorder>(runs.back().string(), currentReplayHeader(PRECINCT_VERSION, 0, ""));
-    ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
+  }
+  WallClock::set(std::chrono::floor<std::chrono::seconds>(WallClock::now()));
+  const fs::path run = dir / "run.replay";
+  auto recorder = std::make_unique<ReplayRecorder>(run.string(), currentReplayHeader(PRECINCT_VERSION, 0, ""));
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(0));
+
+  std::vector<Visit> visits;
+  std::string saved;
+  for (const auto& [chapter, level] : levels) {
+    SCOPED_TRACE("chapter " + std::to_string(chapter) + " level " + std::to_string(level));
+    visits.push_back({chapter, level, recorder->frames()});
     AutoplayPlayer& bot = AutoplayPlayer::start(game::autoplay::Goal::Win, chapter, level);
     ASSERT_TRUE(reachLevel(bot)) << "the bot was: " << bot.doing();
-    std::printf("chapter %d level %d: play began at %.1f s\n", chapter, level, Engine::current().clock().unscaledTime);
+    std::printf("chapter %d level %d: play began at %.1f s (frame %llu)\n", chapter, level, Engine::current().clock().unscaledTime,
+                static_cast<unsigned long long>(recorder->frames()));
     std::fflush(stdout);
     runFor(kPlaySeconds);
     AutoplayPlayer::stop();
-    if (saved.empty() && tap("/Pause")) {
-      runFor(0.3);
+    ASSERT_TRUE(tap("/Pause")) << "no pause button";
+    runFor(0.3);
+    if (saved.empty()) {
       ASSERT_TRUE(tap("PausePanel/Panel/SaveReplay"));
       ASSERT_TRUE(runUntil([] { return statusLine().rfind("Replay saved: ", 0) == 0; }, 2)) << statusLine();
-      saved = (at / "data" / "replays" / statusLine().substr(std::string("Replay saved: replays/").size())).string();
+      saved = (dir / "data" / "replays" / statusLine().substr(std::string("Replay saved: replays/").size())).string();
       EXPECT_EQ(fs::path(saved).filename(), "chapter_" + std::to_string(chapter) + "_level_" + std::to_string(level) + "_1.replay");
       ASSERT_TRUE(fs::exists(saved));
       EXPECT_GT(ReplayReader(saved).header().leadInFrames, 0u) << "the front end leads in";
       runFor(0.5);  // the recording goes on past the save
     }
-    recorder->finish(Engine::current());
-    recorder.reset();
-    process.stop();
+    // Out by the pause panel, as a player who has seen enough.
+    ASSERT_TRUE(tap("PausePanel/Panel/Menu")) << "no main-menu button on the pause panel";
+    ASSERT_TRUE(runUntil([] { return SceneManager::activeSceneIndex() == 1; }, 20)) << "the main menu did not come back";
   }
+  recorder->finish(Engine::current());
+  recorder.reset();
+  process.stop();
   EXPECT_EQ(errors, 0);
   ASSERT_FALSE(saved.empty()) << "no level was paused to save";
 
   const std::string exe = std::string(PRECINCT_EXE) + " --data-dir '" + (dir / "replay-data").string() + "' --replay '";
-  for (const fs::path& run : runs) {
-    SCOPED_TRACE(run.string());
-    fs::remove_all(dir / "replay-data");
-    auto whole = precinct_test::runProgram(exe + run.string() + "'");
-    EXPECT_EQ(whole.exitCode, 0) << whole.output;
-    EXPECT_NE(whole.output.find("the run ended as recorded"), std::string::npos) << whole.output;
+  auto whole = precinct_test::runProgram(exe + run.string() + "'");
+  EXPECT_EQ(whole.exitCode, 0) << whole.output;
+  if (whole.output.find("the run ended as recorded") == std::string::npos) {
+    std::smatch m;
+    const std::regex parted("parted from the recording by frame ([0-9]+)");
+    if (std::regex_search(whole.output, m, parted))
+      ADD_FAILURE() << "the replay parted from the recording in " << levelAt(visits, std::stoull(m[1])) << ":\n" << whole.output;
+    else
+      ADD_FAILURE() << "the replay did not end as recorded:\n" << whole.output;
   }
   fs::remove_all(dir / "replay-data");
   auto copy = precinct_test::runProgram(exe + saved + "'");
@@ -189,6 +215,44 @@ TEST(LevelReplays, EveryLevelPlayedByTheBotReplaysToItsStateAndALevelSavedFromTh
   auto damaged = precinct_test::runProgram(exe + saved + "'");
   EXPECT_EQ(damaged.exitCode, 2) << damaged.output;
   EXPECT_NE(damaged.output.find("damaged replay at byte"), std::string::npos) << damaged.output;
+  fs::remove_all(dir);
+}
+
+// A chapter of ten levels, all open: the level screen shows the newest cards, and the bot drags
+// the strip to reach the first, as a player would.
+TEST(LevelReplays, TheBotDragsTheLevelCardsToACardOutOfView) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("precinct-level-cards-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / "gameplay.yaml");
+    out << "objects:\n  - {name: Chapter0, components: [{type: ChapterScript, levelArray: [";
+    for (int l = 0; l < 10; ++l) out << (l ? ", " : "") << "'@l" << l << "'";
+    out << "]}]}\n";
+  }
+  game::LevelCatalogue::readFrom((dir / "gameplay.yaml").string());
+  log::setEcho(false);
+  std::vector<std::string> doing;
+  log::addSink([&](log::Level, std::string_view line) {
+    if (line.find("drag the level cards") != std::string_view::npos) doing.emplace_back(line);
+  });
+  precinct::registerModules();
+  ProcessOptions po;
+  po.headless = true;
+  po.contentDir = PRECINCT_CONTENT_DIR;
+  po.dataDir = (dir / "data").string();
+  po.settingsFile = (dir / "no-settings.yaml").string();
+  GameProcess process(po);
+  process.start();
+  game::GameData::UnlockLevel(0, 10);
+  ASSERT_TRUE(SceneManager::loadSceneImmediately(1));
+  AutoplayPlayer& bot = AutoplayPlayer::start(game::autoplay::Goal::Win, 0, 1);
+  EXPECT_TRUE(runUntil([] { return SceneManager::activeSceneIndex() == 3; }, 60)) << "the bot was: " << bot.doing();
+  EXPECT_FALSE(doing.empty()) << "the first card was in view: nothing to drag";
+  EXPECT_EQ(game::GameManager::Instance().CurrentLevel, 1);
+  AutoplayPlayer::stop();
+  process.stop();
+  game::LevelCatalogue::readFrom("");
   fs::remove_all(dir);
 }
 

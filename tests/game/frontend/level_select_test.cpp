@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "front_end_fixture.h"
+#include "game/frontend/level_select/level_catalogue.h"
 #include "game/frontend/level_select/levels_handler.h"
 #include "game/frontend/level_select/timed_unlock.h"
 #include "game/state/game_data.h"
@@ -237,6 +238,127 @@ TEST_F(LevelSelectTest, TheLoadingBarShowsTheLevelsSceneBeingBuilt) {
   for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]);
   EXPECT_FLOAT_EQ(shown.front(), 0.0f);
   EXPECT_FLOAT_EQ(shown.back(), platform::kSceneBuiltProgress);
+}
+
+// The chapters' levels as the gameplay scene lists them: in the level controller's order, by the
+// chapters' ids; without a controller list, in the order the chapters stand.
+TEST(LevelCatalogue, CountsEachChaptersLevelsFromTheGameplayScene) {
+  struct Case {
+    const char* yaml;
+    std::vector<int> counts;
+    const char* error;  // part of the message, or empty
+  } cases[] = {
+      {R"(objects:
+  - name: Chapters
+    children:
+      - {name: B, id: ch_b, components: [{type: ChapterScript, levelArray: ['@b1', '@b2']}]}
+      - name: A
+        id: ch_a
+        components: [{type: ChapterScript, isFreeMode: true, levelArray: ['@a1', '@a2', '@a3']}]
+        children: [{include: levels/a1.yaml}]
+  - {name: LevelManager, components: [{type: LevelManager, chapters: ['@ch_a:ChapterScript', '@ch_b:ChapterScript']}]}
+)",
+       {3, 2}, ""},
+      {"objects:\n  - {name: A, components: [{type: ChapterScript, levelArray: ['@x']}]}\n  - {name: B, components: [{type: ChapterScript}]}\n",
+       {1, 0}, ""},
+      {"objects:\n  - {name: LevelManager, components: [{type: LevelManager, chapters: ['@gone:ChapterScript']}]}\n", {},
+       "chapter 'gone' is no ChapterScript"},
+      {"objects:\n  - {name: City}\n", {}, "no chapter lists its levels"},
+      {"objects:\n  - {name: [\n", {}, "scene.yaml:"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(LevelCatalogue::parse(c.yaml, "scene.yaml", error), c.counts) << c.yaml;
+    if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    else EXPECT_EQ(error, "") << c.yaml;
+  }
+}
+
+// A chapter of four levels on a screen made for ten cards, laid out as the level screen is: 300
+// wide cards 340 apart in a content strip anchored at the left of an 1800-wide view.
+std::string fourLevelChapterScene() {
+  std::string s = R"(
+objects:
+  - name: Levels
+    components:
+      - {type: LevelsHandler, Load_Screen: "@load", modeSelectionScreen: "@modes", levelSelectionScreen: "@level_screen",
+         loadingSlider: "@slider:Slider", modes: ["@ch0", "@ch1", "@ch2", "@ch3", "@ch4"]}
+  - {name: Modes, id: modes}
+  - {name: Load, id: load, active: false}
+  - {name: Slider, id: slider, components: [{type: Slider}]}
+  - name: Canvas
+    components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+    children:
+      - name: LevelScreen
+        id: level_screen
+        active: false
+        rect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
+        children:
+          - {name: Chapter0, id: ch0}
+          - {name: Chapter1, id: ch1}
+          - {name: Chapter2, id: ch2}
+          - {name: Chapter3, id: ch3}
+          - name: Chapter4
+            id: ch4
+            rect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
+            children:
+              - name: Scroll
+                rect: {sizeDelta: [1800, 440]}
+                components: [{type: Image}, {type: ScrollRect, content: "/Canvas/LevelScreen/Chapter4/Scroll/Viewport/Content:RectTransform", horizontal: true, vertical: false}]
+                children:
+                  - name: Viewport
+                    rect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0]}
+                    children:
+                      - name: Content
+                        rect: {anchorMin: [0, 0.5], anchorMax: [0, 0.5], pivot: [0, 0.5], sizeDelta: [3440, 400]}
+                        children:
+)";
+  for (int i = 0; i < 10; ++i)
+    s += "                          - name: Card" + std::to_string(i + 1) + "\n"
+         "                            rect: {anchorMin: [0, 0.5], anchorMax: [0, 0.5], anchoredPosition: [" + std::to_string(170 + 340 * i) +
+         ", 0], sizeDelta: [300, 380]}\n"
+         "                            components: [{type: Image}, {type: Button, interactable: false}]\n"
+         "                            children: [{name: Marks, active: false}, {name: Newest, active: false}]\n";
+  return s;
+}
+
+// Cards only for the levels the gameplay scene has; the strip fits them, so with every level
+// open the first card is still on the screen (it scrolled out of reach).
+TEST_F(LevelSelectTest, OnlyTheChaptersLevelsHaveCardsAndEveryOneStaysInReach) {
+  const std::string file = ::testing::TempDir() + "/catalogue-gameplay.yaml";
+  {
+    std::ofstream out(file);
+    out << "objects:\n";
+    for (int ch = 0; ch < 5; ++ch) {
+      out << "  - {name: Chapter" << ch << ", components: [{type: ChapterScript, levelArray: [";
+      for (int l = 0; l < (ch == 4 ? 4 : 3); ++l) out << (l ? ", " : "") << "'@l" << l << "'";
+      out << "]}]}\n";
+    }
+  }
+  LevelCatalogue::readFrom(file);
+  for (int open : {1, 4}) {
+    SCOPED_TRACE(std::to_string(open) + " open");
+    restart();
+    GameData::UnlockLevel(4, open);
+    SceneManager::setBuildList({sceneOf("menu", "objects:\n  - {name: Menu}\n"), sceneOf("level_selection", fourLevelChapterScene())});
+    SceneManager::loadSceneImmediately(1);
+    frames(1);
+    levels().SelectChapter(4);
+    frames(2);
+    ASSERT_EQ(levels().LevelButtons.size(), 4u);
+    const std::string content = "/Canvas/LevelScreen/Chapter4/Scroll/Viewport/Content";
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(object(content + "/Card" + std::to_string(i))->activeSelf(), i <= 4) << "card " << i;
+    EXPECT_EQ(levels().LevelButtons[static_cast<std::size_t>(open - 1)]->interactable(), true);
+    auto rectOf = [&](const std::string& path) { return object(path)->getComponent<platform::ui::RectTransform>()->screenRect(); };
+    const auto view = rectOf("/Canvas/LevelScreen/Chapter4/Scroll");
+    for (int i = 1; i <= 4; ++i) {
+      const auto card = rectOf(content + "/Card" + std::to_string(i));
+      EXPECT_GE(card.min.x, view.min.x) << "card " << i << " is off the view's left";
+      EXPECT_LE(card.max.x, view.max.x) << "card " << i << " is off the view's right";
+    }
+    EXPECT_FLOAT_EQ(rectOf(content).width(), 1360) << "the last card's right edge and the first card's margin";
+  }
+  LevelCatalogue::readFrom("");
 }
 
 TEST_F(LevelSelectTest, BackGoesToThePreviousSceneAndOpeningClearsBackFromGameplay) {

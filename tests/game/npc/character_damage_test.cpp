@@ -152,6 +152,7 @@ TEST_F(FightTest, ADeathWithoutARagdollLeavesTheDeadBodyOrStaysWhereItFell) {
 TEST_F(FightTest, TheLastKillPlaysTheFinaleOnceWithItsTimeScalesOnRealTime) {
   placePlayer();
   level.kills = 2;
+  level.objectives = 1;  // the ragdoll death of the target kill is the level's last objective
   level.fpsCamera = camera;
   game::CharacterDamage* first = character("First", {0, 0, 6}, 0);
   game::CharacterDamage* last = character("Last", {2, 0, 6}, 2);
@@ -188,6 +189,24 @@ TEST_F(FightTest, TheLastKillPlaysTheFinaleOnceWithItsTimeScalesOnRealTime) {
   EXPECT_FALSE(game::LastKillFinale::running());
   frames(120);
   EXPECT_EQ(level.levelChecks.size(), 1u);
+}
+
+// A level whose kill target comes before its last objective (the bomb still to reach): the finale
+// plays and asks for the check, but the officer is not put away, or nobody could play on.
+TEST_F(FightTest, TheFinaleLeavesTheRigOutWhileObjectivesRemain) {
+  placePlayer();
+  level.kills = 1;
+  level.objectives = 2;
+  level.fpsCamera = camera;
+  game::CharacterDamage* c = character("Guard", {0, 0, 6}, 0);
+  kill(*c);
+  ASSERT_TRUE(game::LastKillFinale::running());
+  frames(60 * 5);
+  EXPECT_FALSE(game::LastKillFinale::running());
+  EXPECT_EQ(level.levelChecks.size(), 1u);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_TRUE(player->gameObject().activeSelf()) << "the officer plays on";
+  EXPECT_NE(camera->depth, 20);
 }
 
 TEST_F(FightTest, NoFinaleInAFreeModeChapter) {

@@ -134,6 +134,21 @@ TEST_F(BagTest, TheBagIsFoundOnceItsOkStepsGiveTheCatBackThenReleaseTheEnemies) 
   EXPECT_EQ(bag()->r1, 2);
 }
 
+// Found on foot, the first OK shows the delivery spot and leaves the cat's controls away.
+TEST_F(BagTest, OnFootTheFirstOkLeavesTheCatsControlsAway) {
+  load(false);
+  catTo("Bag");
+  steps(1);
+  ASSERT_TRUE(bag()->isItemFound);
+  bag()->OkButtonClicked();
+  EXPECT_TRUE(object("EndPosition")->activeSelf());
+  EXPECT_FALSE(object("dogControls")->activeSelf());
+  EXPECT_FALSE(level.dogJoystick);
+  bag()->OkButtonClicked();
+  EXPECT_TRUE(bag()->isonce);
+  EXPECT_FALSE(object("dogControls")->activeSelf());
+}
+
 TEST_F(BagTest, TheBombIsDefusedAndReportedOneSecondLater) {
   struct Case {
     const char* name;

@@ -18,13 +18,15 @@ namespace {
 using E = ObjectiveLink::Element;
 
 // A fleeing vehicle 100 units down the road with two gangsters riding in it, the player on
-// foot and the player's bike (hidden: on foot) at the start, and the controller's bike buttons.
+// foot, the player's bike and car (both hidden: on foot) at the start, and the controller's
+// bike buttons.
 std::string chaseScene(const char* kind, const char* extra = "") {
   return std::string(R"(
 objects:
   - {name: Ground, position: [0, -0.5, 0], components: [{type: BoxCollider, size: [400, 1, 400]}]}
   - {name: Player, id: player, tag: Player, position: [0, 1, 0], components: [{type: BoxCollider}, {type: ShooterPlayer}]}
   - {name: PlayerBike, id: bike, tag: Bike, active: false, position: [0, 1, 0]}
+  - {name: PlayerCar, id: car, tag: Player, active: false, position: [0, 1, 0]}
   - {name: bikeExitButton, active: true}
   - {name: bikeSpawnButton, active: false}
   - {name: Biker, id: biker}
@@ -52,6 +54,7 @@ class ChaseTest : public ObjectivesTest {
     GameManager::Instance().isgamestart = true;  // the objective has been read
     build(yaml);
     element(E::CurrentBike, "PlayerBike");
+    element(E::CurrentCar, "PlayerCar");
     element(E::bikeExitButton, "bikeExitButton");
     element(E::bikeSpawnButton, "bikeSpawnButton");
     frames(1);
@@ -65,25 +68,30 @@ class ChaseTest : public ObjectivesTest {
   void reach(const char* who) { object(who)->transform().setPosition(object("Fleeing")->transform().position() + platform::vec3(0, 0, -5)); }
 };
 
-TEST_F(ChaseTest, OnFootTheCatchLeavesThePlayerAloneOnABikeItPutsThemOnFoot) {
+TEST_F(ChaseTest, OnFootTheCatchLeavesThePlayerAloneOnABikeOrInTheCarItPutsThemOnFoot) {
   struct Case {
     const char* name;
-    bool onBike;
+    const char* rig;  // what the player is in, shown; the others stay at the start
     std::vector<std::string> calls;
     bool exitShown, spawnShown;
   } cases[] = {
-      {"on foot", false, {}, true, false},
-      {"on the bike", true, {"MakeMeAShooter", "crosshire(true)"}, false, true},
+      {"on foot", "Player", {}, true, false},
+      {"on the bike", "PlayerBike", {"MakeMeAShooter", "crosshire(true)"}, false, true},
+      // A driver has no bike to call: the bike's buttons stay as they were.
+      {"in the car", "PlayerCar", {"MakeMeAShooter", "crosshire(true)"}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     load(chaseScene("Car"));
     level.calls.clear();
-    level.rfps = !c.onBike;
-    object("PlayerBike")->setActive(c.onBike);
+    const std::string rig = c.rig;
+    level.rfps = rig == "Player";
+    level.type = rig == "PlayerCar" ? PlayerType::Car : rig == "PlayerBike" ? PlayerType::Bike : PlayerType::RFPS;
+    object("PlayerBike")->setActive(rig == "PlayerBike");
+    object("PlayerCar")->setActive(rig == "PlayerCar");
     frames(2);
     EXPECT_FALSE(chase()->isout) << "100 units away is no catch";
-    reach(c.onBike ? "PlayerBike" : "Player");
+    reach(c.rig);
     frames(1);
     EXPECT_TRUE(chase()->isout);
     EXPECT_EQ(level.calls, c.calls);

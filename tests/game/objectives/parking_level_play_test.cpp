@@ -3,6 +3,7 @@
 // second leg's start, driven into the final bay, and the level is won; left standing with the
 // timer on, it is lost. A bomb level against the clock: the bomb reached in time to be reported
 // before the timer runs out wins; a second later it is lost, and the late report changes nothing.
+// The same on foot, where the bay under the bomb site counts the objective.
 #include <gtest/gtest.h>
 
 #include "game/frontend/module.h"
@@ -96,7 +97,7 @@ const char* kScene = R"(objects:
   - name: Level
     components:
       - type: LevelManager
-        chapters: ["@ch0:ChapterScript", "@ch1:ChapterScript", "@ch2:ChapterScript"]
+        chapters: ["@ch0:ChapterScript", "@ch1:ChapterScript", "@ch2:ChapterScript", "@ch3:ChapterScript"]
         RFPSObject: "@rfps"
         _fPSPlayer: "@body"
         fPSPlayer: "@body:ShooterPlayer"
@@ -174,6 +175,33 @@ const char* kScene = R"(objects:
               - {type: BoxCollider, isTrigger: true, size: [3, 2, 3]}
               - {type: BombDiffuse, item: "@c2l1_bag:ItemPicked"}
           - {name: Carrier, id: c2l1_carrier, tag: Player, position: [0, 0, 40], components: [{type: BoxCollider, size: [1, 1, 1]}]}
+  # On foot: the bomb site carries the bay whose parking ends the level (the officer walks in).
+  - name: Chapter3
+    id: ch3
+    components: [{type: ChapterScript, levelArray: ["@c3l1"]}]
+    children:
+      - name: c3l1
+        id: c3l1
+        active: false
+        components: [{type: LevelData, playerType: [RFPS], SpawnPoint: "@c3l1_spawn", Objective: 1, LevelTime: 5, ObjectiveString: "Bomb"}]
+        children:
+          - {name: Spawn, id: c3l1_spawn}
+          - name: Bomb
+            position: [0, 0, 20]
+            components:
+              - {type: BoxCollider, isTrigger: true, size: [3, 2, 3], center: [0, 1, 0]}
+              - {type: BombDiffuse}
+            children:
+              - name: Bay
+                scale: [3, 1, 3]
+                components:
+                  - {type: BoxCollider, isTrigger: true, size: [1, 2, 1], center: [0, 1, 0]}
+                  - {type: VehicleParking_Handler, isFinal: true}
+          - name: Officer
+            id: c3l1_officer
+            tag: Player
+            position: [0, 0, 40]
+            components: [{type: BoxCollider, center: [0, 1, 0], size: [0.6, 1.8, 0.6]}, {type: Rigidbody, isKinematic: true, useGravity: false}]
 )";
 
 class ParkingLevelPlayTest : public precinct_test::AppTest {
@@ -304,6 +332,38 @@ TEST_F(ParkingLevelPlayTest, ABombDefusedAtTheLastMomentWinsAndOneSecondLateLose
     EXPECT_EQ(GameManager::Instance().GameStatus == "Loose", !c.won);
     // A report after the loss counts nothing and shows no win banner over the failed level.
     EXPECT_EQ(lm.Objectives, c.won ? 0 : 1);
+    if (!c.won) {
+      EXPECT_FALSE(object("win_banner")->activeSelf());
+    }
+    clearScene();
+  }
+}
+
+// On foot the officer walks into the bomb site: the squad defuses the bomb and the bay under the
+// site counts the objective at its third physics step, so the clock is beaten by reaching the
+// bomb before it shows 0; reaching it a second later, after the level was lost, wins nothing
+// (the squad's report a second on neither counts nor raises the win banner).
+TEST_F(ParkingLevelPlayTest, OnFootTheBombReachedBeforeTheClockRunsOutWinsAndASecondLaterLoses) {
+  struct Case {
+    const char* name;
+    double reachedAfterTwo;
+    bool won;
+  } cases[] = {{"at the last moment", 1.9, true}, {"one second late", 2.9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    play(true, 3);
+    LevelManager& lm = *LevelManager::Instance();
+    ASSERT_EQ(lm.Objectives, 1);
+    ASSERT_TRUE(runUntil([&] { return lm.LevelTime == 2; }, 10));
+    runUntil([] { return false; }, c.reachedAfterTwo);
+    object("c3l1_officer")->transform().setPosition(platform::vec3(0, 0, 20));
+    ASSERT_TRUE(runUntil([&] { return object("complete")->activeSelf() || object("failed")->activeSelf(); }, 10));
+    EXPECT_EQ(object("complete")->activeSelf(), c.won);
+    EXPECT_EQ(object("failed")->activeSelf(), !c.won);
+    EXPECT_EQ(lm.Objectives, c.won ? 0 : 1);
+    // A second on, after the squad's report, the outcome stands.
+    runUntil([] { return false; }, 1.5);
+    EXPECT_EQ(object("failed")->activeSelf(), !c.won);
     if (!c.won) {
       EXPECT_FALSE(object("win_banner")->activeSelf());
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/player/camera_manager.h"
 #include "game/player/module.h"
 #include "platform/core/transform.h"
@@ -56,11 +58,63 @@ TEST_F(CameraManagerTest, FollowsTheTargetsFlatFacingAndIgnoresLookInput) {
   EXPECT_EQ(rig->lookAngle, 0) << "no look input in the automatic follow";
 }
 
+// The big cat's view: shown, it starts behind the cat whichever way the cat faces; a turn is
+// followed over a few tenths of a second of game time, not in the step; a run is followed a
+// little behind, never further than the lag allows, and the view settles on the cat when it stops.
+TEST_F(CameraManagerTest, TheEasedFollowStartsBehindTheTargetAndEasesTurnsAndRunsOnGameTime) {
+  rig->followSmoothTime = 0.06f;
+  rig->maxFollowLag = 0.5f;
+  cat->transform().setPosition({3, 0, 4});
+  cat->transform().setRotation(math::euler(0, 270, 0));
+  rigObject->setActive(true);
+  frames(1);
+  EXPECT_EQ(rigObject->transform().position(), (vec3{3, 0, 4}));
+  EXPECT_NEAR(glm::dot(rigObject->transform().forward(), vec3{-1, 0, 0}), 1, 1e-4f) << "behind it from the first frame";
+
+  auto yawGap = [&] { return math::angle(rigObject->transform().rotation(), math::euler(0, 0, 0)); };
+  cat->transform().setRotation(math::euler(0, 0, 0));  // a quarter turn in one step
+  frames(1);
+  EXPECT_GT(yawGap(), 80) << "one frame follows a twelfth of the turn";
+  frames(29);
+  EXPECT_GT(yawGap(), 0.5f) << "half a second on it is still easing in";
+  EXPECT_LT(yawGap(), 10);
+  frames(60);
+  EXPECT_LT(yawGap(), 0.1f);
+
+  // A run along +z at 8 m/s, moved frame by frame as a body is.
+  float worstLag = 0, lastLag = 0;
+  for (int i = 0; i < 120; ++i) {
+    cat->transform().setPosition(cat->transform().position() + vec3{0, 0, 8.0f / 60});
+    frames(1);
+    lastLag = glm::distance(rigObject->transform().position(), cat->transform().position());
+    worstLag = std::max(worstLag, lastLag);
+  }
+  EXPECT_GT(lastLag, 0.2f) << "the view trails a running cat a little";
+  EXPECT_LE(worstLag, 0.5f + 1e-4f) << "and never more than the lag allows";
+  frames(30);
+  EXPECT_LT(glm::distance(rigObject->transform().position(), cat->transform().position()), 0.01f) << "stopped, it settles";
+
+  // A kerb: the ground probe lifts the cat 0.15 m in one step; the view rises over a few frames.
+  cat->transform().setPosition(cat->transform().position() + vec3{0, 0.15f, 0});
+  frames(1);
+  const float rose = rigObject->transform().position().y - (cat->transform().position().y - 0.15f);
+  EXPECT_GT(rose, 0.0f);
+  EXPECT_LT(rose, 0.1f);
+
+  // A teleport (a retry, a placement) is not chased across the city.
+  cat->transform().setPosition({40, 0, -30});
+  frames(1);
+  EXPECT_EQ(rigObject->transform().position(), (vec3{40, 0, -30}));
+}
+
 TEST_F(CameraManagerTest, AWallBehindThePivotShortensTheDistance) {
   rigObject->setActive(true);
   rig->isSmoothFollow = false;
   rig->holdCamera = true;
   EXPECT_NEAR(rig->collisionProbe(-6), -6, 1e-5f) << "nothing behind";
+  trigger("Zone", {0, 1, -2}, {6, 6, 1});
+  steps(1);
+  EXPECT_NEAR(rig->collisionProbe(-6), -6, 1e-5f) << "a level's trigger volume is not a wall";
   box("Wall", {0, 1, -3.5f}, {10, 10, 1});  // its face 3 m behind the pivot
   steps(1);
   EXPECT_NEAR(rig->collisionProbe(-6), -2, 1e-4f);

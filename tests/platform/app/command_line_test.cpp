@@ -84,6 +84,12 @@ TEST(CommandLine, ValuesTheGameCanUseAreTakenAndTheRestRefused) {
       {"--script a.scenario --window --fullscreen", "--fullscreen does not go with --script"},
       {"--script a.scenario --window --screenshot-at 1 x.png", "--screenshot-at does not go with --script"},
       {"--script a.scenario --window --quit-after 3", "--quit-after does not go with --script"},
+      {"--window --autoplay win --chapter 0 --level 2 --autoplay-via keys", ""},
+      {"--window --autoplay win --chapter 4 --level 2 --autoplay-via touch", ""},
+      {"--window --autoplay lose --chapter 1 --level 1 --autoplay-via pad", ""},
+      {"--window --autoplay win --chapter 0 --level 2 --autoplay-via joystick", "--autoplay-via needs keys, touch or pad, not 'joystick'"},
+      {"--headless --autoplay win --chapter 0 --level 2 --autoplay-via keys", "it goes with --autoplay and --window"},
+      {"--window --autoplay-via touch", "it goes with --autoplay and --window"},
       {"--fast", "unknown option '--fast'"},
   };
   for (const Case& c : cases) {

@@ -173,3 +173,103 @@ objects:
 }
 
 }  // namespace
+
+TEST_F(Layout, TheWholeSceneLaidOutInOneWalkLandsWhereEachElementsOwnLayoutPutsIt) {
+  // Two copies of one interface: the first laid out by the frame's walk alone, the second
+  // element by element (each climbing its own chain) beforehand. Stretched anchors three deep
+  // take their size from their parent's, so a walk that placed a child before its parent, or
+  // with a stale size, lands elsewhere. Hidden elements, a plain node in between, a nested
+  // canvas and an element put at a point before its first layout are in both.
+  const char* tree = R"(
+    components: [{type: Canvas, referenceResolution: [640, 360], matchWidthOrHeight: 0.5}]
+    children:
+      - name: Frame
+        rect: {anchorMin: [0.1, 0.2], anchorMax: [0.9, 0.7], pivot: [0.25, 0.75], sizeDelta: [-13, 7], anchoredPosition: [3, -5]}
+        children:
+          - name: Inner
+            rect: {anchorMin: [0.3, 0], anchorMax: [1, 0.6], pivot: [0, 1], sizeDelta: [-7.5, 11], anchoredPosition: [1.5, 2]}
+            children:
+              - name: Leaf
+                rect: {anchorMin: [0, 0.5], anchorMax: [0.5, 1], pivot: [0.6, 0.1], sizeDelta: [9, -3], anchoredPosition: [-4, 6.25]}
+          - name: Hidden
+            active: false
+            rect: {anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [-3, -3]}
+            children:
+              - name: Deep
+                rect: {anchorMin: [0.5, 0.5], anchorMax: [1, 1], anchoredPosition: [7, 7], sizeDelta: [1, 1]}
+      - name: Plain
+        children:
+          - name: UnderPlain
+            rect: {anchorMin: [0, 0], anchorMax: [1, 1], anchoredPosition: [5, 5], sizeDelta: [10, 10]}
+      - name: Nested
+        components: [{type: Canvas}]
+        rect: {anchorMin: [0.5, 0], anchorMax: [1, 0.5], sizeDelta: [-20, -10], anchoredPosition: [8, 9]}
+        children:
+          - name: InNested
+            rect: {anchorMin: [0, 0], anchorMax: [1, 1], pivot: [1, 1], sizeDelta: [-2, -4]}
+      - name: Placed
+        position: [123, 45, 0]
+        rect: {anchorMin: [0.5, 0.5], anchorMax: [1, 1], anchoredPosition: [500, 500], sizeDelta: [4, 4]}
+)";
+  scene_file::buildFromString(std::string("objects:\n  - name: A\n") + tree + "  - name: B\n" + tree);
+  const char* elements[] = {"", "/Frame", "/Frame/Inner", "/Frame/Inner/Leaf", "/Frame/Hidden", "/Frame/Hidden/Deep",
+                            "/Plain/UnderPlain", "/Nested", "/Nested/InNested", "/Placed"};
+  auto element = [](const std::string& path) -> RectTransform& {
+    GameObject* root = GameObject::find(path.substr(0, 2));
+    Transform* t = path.size() > 2 ? root->transform().find(path.substr(3)) : &root->transform();
+    return *t->gameObject().getComponent<RectTransform>();
+  };
+  struct Placed {
+    vec3 local;
+    vec2 anchored, sizeDelta, size;
+  };
+  auto placed = [&](const std::string& path) {
+    RectTransform& r = element(path);
+    return Placed{r.transform().localPosition(), r.anchoredPosition, r.sizeDelta, r.size()};
+  };
+  std::vector<Placed> own;
+  for (const char* e : elements) element(std::string("/B") + e).updateLayout();
+  for (const char* e : elements) own.push_back(placed(std::string("/B") + e));
+  RectTransform::layOutAll();
+  for (std::size_t i = 0; i < std::size(elements); ++i) {
+    SCOPED_TRACE(elements[i]);
+    // Exactly: the walk does the same arithmetic, so not even the last bit may differ; and
+    // the copy laid out already stays put.
+    for (const char* copy : {"/A", "/B"}) {
+      Placed p = placed(copy + std::string(elements[i]));
+      EXPECT_EQ(p.local, own[i].local) << copy;
+      EXPECT_EQ(p.anchored, own[i].anchored) << copy;
+      EXPECT_EQ(p.sizeDelta, own[i].sizeDelta) << copy;
+      EXPECT_EQ(p.size, own[i].size) << copy;
+    }
+  }
+  // And the walk placed what the fields say: the leaf three stretches down is off the origin.
+  EXPECT_NE(element("/A/Frame/Inner/Leaf").transform().localPosition(), vec3(0));
+}
+
+TEST_F(Layout, TheWalkSeesElementsMadeAndDestroyedSinceTheLastFrame) {
+  scene_file::buildFromString(R"(
+objects:
+  - name: Canvas
+    components: [{type: Canvas, uiScaleMode: ConstantPixelSize}]
+    children:
+      - name: Old
+        rect: {anchoredPosition: [10, 0], sizeDelta: [20, 20]}
+)");
+  Transform& canvas = GameObject::find("/Canvas")->transform();
+  RectTransform::layOutAll();
+  destroy(GameObject::find("/Canvas/Old"));
+  frames(1);  // gone at the end of the frame
+  GameObject* badge = GameObject::create("Badge", &canvas);
+  auto* b = badge->addComponent<RectTransform>();
+  b->anchorMin = b->anchorMax = vec2(1, 0);
+  b->anchoredPosition = {-30, 40};
+  // A canvas made now, outside every other interface, is walked too.
+  GameObject* second = GameObject::create("Second");
+  second->addComponent<Canvas>()->uiScaleMode = ScaleMode::ConstantPixelSize;
+  GameObject* tag = GameObject::create("Tag", &second->transform());
+  tag->addComponent<RectTransform>()->anchoredPosition = {5, 6};
+  RectTransform::layOutAll();
+  EXPECT_EQ(badge->transform().position(), vec3(1280 - 30, 40, 0));
+  EXPECT_EQ(tag->transform().position(), vec3(640 + 5, 360 + 6, 0));
+}

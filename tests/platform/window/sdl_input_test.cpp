@@ -216,6 +216,8 @@ TEST_F(Devices, TheFirstFingerIsThePointerUntilItLifts) {
   EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(320, 360));
   finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
   EXPECT_EQ(ui::EventSystem::pointerPosition(), vec2(640, 540));
+  snap();
+  EXPECT_NEAR(Input::getAxisRaw("Mouse X"), 32, 1e-3f) << "a drag on the screen is a look (320 px)";
   finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
   snap();
   EXPECT_TRUE(Input::getMouseButtonUp(0));
@@ -273,6 +275,7 @@ TEST_F(Devices, EveryFingerIsItsOwnPointer) {
   EXPECT_NEAR(Input::getAxisRaw("Vertical"), 0, 1e-4f) << "the fire finger moved the stick";
   EXPECT_TRUE(Input::getButton("Fire"));
   EXPECT_NEAR(Input::mousePosition().x, 370, 1e-3f);
+  EXPECT_EQ(Input::getAxisRaw("Mouse X"), 0) << "the thumb's slide on the stick is no look";
 
   finger(SDL_FINGERUP, 8, 0.8f, 0.4f);
   frames(1);
