@@ -120,7 +120,13 @@ bool AutoplayPlayer::tap(const std::string& method, const std::string& argument)
   if (advert && platform::App::headless()) return false;
   std::vector<platform::ui::Button*> buttons;
   if (!advert) {
-    buttons = platform::findObjectsOfType<platform::ui::Button>(false);
+    // The shown buttons are found once a frame however many taps the bot weighs in it: a tap
+    // only presses a finger, so nothing comes or goes between two of them.
+    if (buttonsFrame_ != platform::Time::frameCount()) {
+      shownButtons_ = platform::findObjectsOfType<platform::ui::Button>(false);
+      buttonsFrame_ = platform::Time::frameCount();
+    }
+    buttons = shownButtons_;
   } else if (platform::GameObject* close = platform::GameObject::find("/AdsOverlay/Interstitial/Close")) {
     if (auto* b = close->getComponent<platform::ui::Button>()) buttons.push_back(b);
   }

@@ -8,13 +8,19 @@
 //
 // It feeds the input layer as one more backend (source Code); the game cannot tell it from a
 // person holding the same sticks and buttons.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/autoplay/device_translator.h"
 #include "platform/input/input.h"
+
+namespace platform::ui {
+class Button;
+}
 
 namespace game::autoplay {
 
@@ -76,6 +82,9 @@ class AutoplayPlayer final : public platform::InputBackend {
   std::optional<platform::vec2> dragTo_;  // the finger down slides here before it lifts
   double nextTapAt_ = 0;
   double playingSince_ = -1;
+  // The shown buttons of the frame buttonsFrame_ (tap() looks them up once a frame).
+  std::vector<platform::ui::Button*> shownButtons_;
+  uint64_t buttonsFrame_ = UINT64_MAX;
   std::set<std::string> coveredLogged_;  // buttons it found covered, logged once each  // real time play began in the level (losing bot)
   std::unique_ptr<Pilot> pilot_;
   int pilotFor_ = -1;  // the player mode the pilot was made for

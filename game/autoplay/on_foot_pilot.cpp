@@ -17,6 +17,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/packages/npc/dropped_weapon.h"
 #include "platform/packages/npc/npc_brain.h"
 #include "platform/packages/npc/npc_registry.h"
 #include "platform/packages/shooter/player_walker.h"
@@ -153,6 +154,20 @@ bool OnFootPilot::clearShot(const vec3& eye, const vec3& aim, const platform::Ga
   platform::RaycastHit hit;
   if (!platform::Physics::linecast(eye, aim, hit, ~kPlayerLayers, platform::QueryTriggerInteraction::Ignore)) return true;
   return hit.transform && isDescendant(hit.transform, target.transform());
+}
+
+// The nearest gun lying within `reach` metres of the feet, for its rounds.
+const platform::DroppedWeapon* OnFootPilot::nearestDroppedGun(const vec3& feet, float reach) const {
+  const platform::DroppedWeapon* nearest = nullptr;
+  float best = reach;
+  for (const platform::DroppedWeapon* gun : platform::findObjectsOfType<platform::DroppedWeapon>(false)) {
+    const float d = glm::length(gun->transform().position() - feet);
+    if (d < best) {
+      best = d;
+      nearest = gun;
+    }
+  }
+  return nearest;
 }
 
 void OnFootPilot::walkTowards(const vec3& feet, const vec3& goal, float yaw, bool faceIt) {
@@ -296,6 +311,18 @@ std::string OnFootPilot::drive(LevelManager& level) {
 
   platform::WeaponSet* weapons = level.playerWeapons.get();
   platform::Weapon* weapon = weapons ? weapons->weapon(weapons->currentEntry()) : nullptr;
+  // Out of rounds, or nobody to shoot at just now and running low: the guns the fallen dropped
+  // carry more, for walking over them.
+  if (weapon && (weapon->bulletsLeft + weapon->ammo == 0 || (!visible && weapon->ammo < 24)))
+    if (const platform::DroppedWeapon* gun = nearestDroppedGun(feet, weapon->ammo == 0 && weapon->bulletsLeft == 0 ? 60 : 25)) {
+      triggerDown_ = false;
+      if (now - lastHeadway_ > 1.5) {
+        sidestepUntil_ = now + 0.6;
+        lastHeadway_ = now;
+      }
+      walkTowards(feet, gun->transform().position(), walker->yaw(), true);
+      return fmt::format("pick up the rounds of a dropped gun ({:.0f} m)", glm::length(gun->transform().position() - feet));
+    }
   if (weapon && weapon->bulletsLeft == 0 && weapon->ammo > 0 && !weapons->isReloading()) {
     Input::setButton("Reload", true, InputSource::Code);
     return "reload";

@@ -1,12 +1,13 @@
 #pragma once
 // Plays on foot: finds the nearest enemy it can see (or walks the navmesh towards the nearest
 // one it cannot), turns the view onto it at a human rate, fires when the sight is on the enemy
-// and nothing else is in the way, reloads when the magazine is empty. Asked to lose, it walks
-// into the open towards the enemies and never fires; at a marksman's post with a bystander in
-// sight, it shoots the bystander. With no enemy in reach it walks to the level's on-foot
-// objective (the bag, the bomb site, the prisoner, a bay to hand something in at) and confirms
-// the found-bag dialogs; with every enemy down it walks into the zone that offers the level's
-// next vehicle and presses its button.
+// and nothing else is in the way, reloads when the magazine is empty, and walks over the guns
+// the fallen dropped for their rounds when it runs dry (or low, with nobody in sight). Asked to
+// lose, it walks into the open towards the enemies and never fires; at a marksman's post with a
+// bystander in sight, it shoots the bystander. With no enemy in reach it walks to the level's
+// on-foot objective (the bag, the bomb site, the prisoner, a bay to hand something in at) and
+// confirms the found-bag dialogs; with every enemy down it walks into the zone that offers the
+// level's next vehicle and presses its button.
 #include <string>
 
 #include "game/autoplay/pilot.h"
@@ -15,6 +16,7 @@
 #include "platform/core/object.h"
 
 namespace platform {
+class DroppedWeapon;
 class GameObject;
 class NPCBrain;
 class Transform;
@@ -38,6 +40,7 @@ class OnFootPilot final : public Pilot {
   // The enemy to fight: in sight and firing at the officer first (the muzzle flash he sees), then
   // the nearest in sight, else the nearest.
   platform::NPCBrain* pickTarget(LevelManager& level, const platform::vec3& eye, bool& visible) const;
+  const platform::DroppedWeapon* nearestDroppedGun(const platform::vec3& feet, float reach) const;
   bool clearShot(const platform::vec3& eye, const platform::vec3& aim, const platform::GameObject& target) const;
   // The marksman's loss: a bystander in sight, and the shot at it.
   const platform::Transform* civilianInSight(const platform::vec3& eye) const;

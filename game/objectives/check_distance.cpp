@@ -125,7 +125,8 @@ void CheckDistance::ShootGunHelicopter() {
   platform::vec3 dir = to - from;
   if (glm::length(dir) <= 0) return;
   platform::RaycastHit hit;
-  // Trigger volumes (the on-foot officer's bike-mount zone among them) do not stop the gun.
+  // A round flies through trigger volumes (the zones round the player, a level's vehicle zones):
+  // only something solid stops it.
   bool struck = platform::Physics::raycast(from, glm::normalize(dir), hit, 150, platform::kAllLayers,
                                            platform::QueryTriggerInteraction::Ignore);
   if (draw != 2 || !struck) return;

@@ -269,6 +269,7 @@ void Engine::endOfFramePhase() {
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::newObject(std::string name, Transform* parent) {
+  detail::noteFindableChange();
   auto owned = std::unique_ptr<GameObject>(new GameObject());
   GameObject* o = owned.get();
   o->name_ = std::move(name);
@@ -295,6 +296,7 @@ OrderedList<GameObject*>& Engine::rootsOf(int sceneHandle) {
 }
 
 void Engine::addRoot(GameObject* o, int sceneHandle) {
+  detail::noteFindableChange();
   o->sceneHandle_ = sceneHandle;
   rootsOf(sceneHandle).push_back(o);
 }
@@ -338,6 +340,7 @@ void Engine::refreshActive(GameObject& o) {
 
 void Engine::activate(GameObject& o) {
   Ref<GameObject> self(&o);
+  detail::noteFindableChange();
   o.activeInHierarchy_ = true;
   // Components added by a callback below wake through attach(); iterate by index.
   for (std::size_t i = 0; i < o.components_.size(); ++i) {

@@ -101,6 +101,7 @@ std::string GameObject::path() const {
 }
 
 void GameObject::attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+  detail::noteFindableChange();
   Component* raw = c.get();
   raw->owner_ = this;
   raw->type_ = &type;
@@ -226,6 +227,12 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
 // ---------------------------------------------------------------- scene-wide helpers
 
 namespace detail {
+
+namespace {
+uint64_t findable = 0;
+}  // namespace
+uint64_t findableChanges() { return findable; }
+void noteFindableChange() { ++findable; }
 
 void forEachObject(bool includeInactive, const std::function<bool(GameObject&)>& f) {
   Engine& e = Engine::current();

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, tag, layer and active switch, a Transform and a list of components.
 // The engine owns every object; code keeps Ref<GameObject>, never a raw pointer across frames.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -187,15 +188,26 @@ namespace platform {
 namespace detail {
 // Visits objects of the loaded scenes in scene order until `f` returns false (`f` must not change the hierarchy).
 void forEachObject(bool includeInactive, const std::function<bool(GameObject&)>& f);
+// Counts what could let a find see something it did not: a component added, an object shown,
+// an object put into a scene or under another parent. Only goes up, over every engine made.
+uint64_t findableChanges();
+void noteFindableChange();
 }  // namespace detail
 
 template <class T>
 T* findObjectOfType(bool includeInactive) {
+  // A miss stays a miss until one of those changes: the same search again would walk the whole
+  // city for nothing (an Instance asked for every frame in a scene that has none).
+  static uint64_t missedAt[2] = {~uint64_t(0), ~uint64_t(0)};
+  uint64_t& missed = missedAt[includeInactive ? 1 : 0];
+  const uint64_t now = detail::findableChanges();
+  if (missed == now) return nullptr;
   T* found = nullptr;
   detail::forEachObject(includeInactive, [&](GameObject& o) {
     found = o.getComponent<T>();
     return found == nullptr;
   });
+  if (!found) missed = now;
   return found;
 }
 

@@ -67,6 +67,7 @@ Transform* Transform::find(std::string_view path) const {
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->isChildOf(this)) throw std::invalid_argument("cannot parent an object under its own descendant");
+  detail::noteFindableChange();
   Engine& e = Engine::current();
   vec3 wp = position();
   quat wr = rotation();

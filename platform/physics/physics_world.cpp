@@ -699,11 +699,14 @@ void PhysicsWorld::syncBeforeStep() {
         Rigidbody* b = o->body.get();
         if (!b) break;
         auto* rb = static_cast<btRigidBody*>(o->object.get());
-        btTransform p = objectPose(*owner);
         if (b->isKinematic()) {
-          rb->setWorldTransform(p);
+          b->syncedPosition_ = owner->transform().position();
+          b->syncedRotation_ = owner->transform().rotation();
+          b->syncedStep_ = steps_ + 1;
+          rb->setWorldTransform(bt::pose(b->syncedPosition_, b->syncedRotation_));
           break;
         }
+        btTransform p = objectPose(*owner);
         if (b->mass != b->appliedMass_ || b->useGravity != b->appliedGravity_) {
           applyMassAndGravity(*b);
         } else if (b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_) {
@@ -731,6 +734,13 @@ void PhysicsWorld::syncBeforeStep() {
 }
 
 void PhysicsWorld::writeBackAfterStep() {
+  // Whether a body on an object above `b` had its Transform written in this loop.
+  auto movedAbove = [this](const Rigidbody& b) {
+    for (const GameObject* o = b.gameObject().parentObject(); o; o = o->parentObject())
+      for (auto& c : o->components())
+        if (&c->typeInfo() == &typeInfoOf<Rigidbody>() && static_cast<const Rigidbody&>(*c).writtenStep_ == steps_) return true;
+    return false;
+  };
   for (Rigidbody* b : bodies_) {
     auto* rb = b->body();
     if (!rb) continue;
@@ -746,9 +756,17 @@ void PhysicsWorld::writeBackAfterStep() {
       // What the Transform reads back (through its parents) is what the next step compares.
       b->stepPosition_ = tr.position();
       b->stepRotation_ = tr.rotation();
+      b->writtenStep_ = steps_;
     } else if (b->isKinematic()) {
-      b->stepPosition_ = b->transform().position();
-      b->stepRotation_ = b->transform().rotation();
+      // Nothing moves a Transform between taking the poses and here but the writes above: the
+      // pose taken holds unless one of them was a body above this one (a bone's figure).
+      if (b->syncedStep_ == steps_ && !movedAbove(*b)) {
+        b->stepPosition_ = b->syncedPosition_;
+        b->stepRotation_ = b->syncedRotation_;
+      } else {
+        b->stepPosition_ = b->transform().position();
+        b->stepRotation_ = b->transform().rotation();
+      }
     }
     b->velocity_ = bt::v(rb->getLinearVelocity());
     b->angularVelocity_ = bt::v(rb->getAngularVelocity());

@@ -93,6 +93,13 @@ class Rigidbody final : public Behaviour {
   // Velocities going into the last step: what contacts report as the speed of impact.
   vec3 impactVelocity_{0}, impactAngularVelocity_{0};
   quat prevRotation_{1, 0, 0, 0}, stepRotation_{1, 0, 0, 0};
+  // A kinematic body's pose as the step took it, and the step (its number once done): what the
+  // body reads after that step unless a body above it was moved by the step.
+  vec3 syncedPosition_{0};
+  quat syncedRotation_{1, 0, 0, 0};
+  uint64_t syncedStep_ = 0;
+  // The step that last wrote this (dynamic) body's Transform.
+  uint64_t writtenStep_ = 0;
 };
 
 }  // namespace platform

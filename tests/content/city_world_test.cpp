@@ -114,16 +114,18 @@ TEST_F(CityWorld, CastsWalkersAndPathsMeetTheCityWhereItIsDrawn) {
   EXPECT_NEAR(hit.point.y, -3.5f, 0.01f) << "the water holds nothing up; the bed under it does";
 
   // Every way out of the city ends at the wall round its edge: off the yard's north road, over
-  // the grass south of the highway, off both ends of the highway and down the river either way
-  // under the water, where the wall reaches the bed.
+  // the grass south of the highway, off both ends of the highway, over the ground past the
+  // river's west end, and down the river either way under the water (its west end is closed down
+  // to the bed, and in the east the wall reaches the bed).
   struct WayOut {
     vec3 from, dir;
     float wall;  // the wall's face: x for a way out along X, z along Z
   };
   const int solidOnly = Physics::getMask({"Default"});
-  for (const WayOut& w : {WayOut{{14, 0.8f, 128}, {0, 0, 1}, 139.75f}, WayOut{{0, 0.8f, -58}, {0, 0, -1}, -63.75f},
-                          WayOut{{-120, 0.8f, -40}, {-1, 0, 0}, -138.75f}, WayOut{{120, 0.8f, -40}, {1, 0, 0}, 152.75f},
-                          WayOut{{-120, -2.5f, 88}, {-1, 0, 0}, -138.75f}, WayOut{{150, -2.5f, 88}, {1, 0, 0}, 152.75f}}) {
+  for (const WayOut& w : {WayOut{{14, 0.8f, 128}, {0, 0, 1}, 159.75f}, WayOut{{0, 0.8f, -58}, {0, 0, -1}, -63.75f},
+                          WayOut{{-120, 0.8f, -40}, {-1, 0, 0}, -155.75f}, WayOut{{120, 0.8f, -40}, {1, 0, 0}, 152.75f},
+                          WayOut{{-148, 0.8f, 80}, {-1, 0, 0}, -155.75f}, WayOut{{-120, -2.5f, 88}, {-1, 0, 0}, -140.0f},
+                          WayOut{{150, -2.5f, 88}, {1, 0, 0}, 152.75f}}) {
     ASSERT_TRUE(Physics::raycast(w.from, w.dir, hit, 400, solidOnly, QueryTriggerInteraction::Ignore))
         << "nothing stops the way out from " << w.from.x << ", " << w.from.z;
     EXPECT_NE(hit.gameObject->path().find("CityEdge"), std::string::npos) << hit.gameObject->path();

@@ -189,25 +189,24 @@ class HelicopterGunTest : public ChaseTest {
 };
 
 TEST_F(HelicopterGunTest, AboutHalfTheShotsHitAndOnlyAClearLineDoesDamage) {
+  const char* wall = "  - {name: Wall, position: [0, 1, 15], components: [{type: BoxCollider, size: [10, 10, 1]}]}\n";
+  // A trigger volume round the player (the bike's mount zone is one) is no cover.
+  const char* zone = "  - {name: Zone, position: [0, 1, 0], components: [{type: BoxCollider, isTrigger: true, size: [4, 4, 4]}]}\n";
   struct Case {
     const char* name;
     int character;
-    const char* between;
+    const char* extraObjects;
     float perShot;
   } cases[] = {
-      {"first character", 1, "", 8},
-      {"second character", 2, "", 5},
-      {"any other character", 3, "", 0},
-      {"wall between", 1, "  - {name: Wall, position: [0, 1, 15], components: [{type: BoxCollider, size: [10, 10, 1]}]}\n", 0},
-      // A trigger volume (a pickup's reach, a mount zone) is no cover.
-      {"trigger between", 1,
-       "  - {name: Zone, position: [0, 1, 15], components: [{type: BoxCollider, isTrigger: true, size: [10, 10, 1]}]}\n", 8},
+      {"first character", 1, "", 8}, {"second character", 2, "", 5},
+      {"any other character", 3, "", 0}, {"wall between", 1, wall, 0},
+      {"trigger zone round the player", 1, zone, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::Random::seed(7);
     GameManager::Instance().CurrentChracter = c.character;
-    load(c.between);
+    load(c.extraObjects);
     seconds(40);  // 20 calls, one every 2 s
     float lost = 100 - hitPoints();
     if (c.perShot == 0) {

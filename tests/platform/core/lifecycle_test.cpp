@@ -322,3 +322,53 @@ TEST_F(Lifecycle, InstantiateCopiesAnObjectAndRemapsInnerReferences) {
 }
 
 }  // namespace
+
+TEST_F(Lifecycle, AFindThatMissedSeesWhatAppearsAfterwards) {
+  // A miss is remembered until something could be found; every way a component becomes
+  // findable must end it (a stale miss would hide a manager for good).
+  GameObject* root = GameObject::create("Root");
+  struct Way {
+    const char* name;
+    std::function<Probe*()> appear;
+    bool hiddenToo;  // found by the search that includes hidden objects only
+  };
+  const std::vector<Way> ways = {
+      {"added to a shown object", [&] { return probe(GameObject::create("A", &root->transform()), "a"); }, false},
+      {"its object shown",
+       [&] {
+         GameObject* o = GameObject::create("B", &root->transform());
+         o->setActive(false);
+         Probe* p = probe(o, "b");
+         EXPECT_EQ(findObjectOfType<Probe>(), nullptr);
+         o->setActive(true);
+         return p;
+       },
+       false},
+      {"its parent shown",
+       [&] {
+         GameObject* parent = GameObject::create("C", &root->transform());
+         parent->setActive(false);
+         Probe* p = probe(GameObject::create("Child", &parent->transform()), "c");
+         EXPECT_EQ(findObjectOfType<Probe>(), nullptr);
+         parent->setActive(true);
+         return p;
+       },
+       false},
+      {"added to a hidden object", [&] {
+         GameObject* o = GameObject::create("D", &root->transform());
+         o->setActive(false);
+         return probe(o, "d");
+       },
+       true},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(findObjectOfType<Probe>(), nullptr);
+    EXPECT_EQ(findObjectOfType<Probe>(true), nullptr);
+    Probe* p = w.appear();
+    EXPECT_EQ(findObjectOfType<Probe>(true), p);
+    EXPECT_EQ(findObjectOfType<Probe>(), w.hiddenToo ? nullptr : p);
+    destroy(&p->gameObject());
+    frames(1);
+  }
+}
