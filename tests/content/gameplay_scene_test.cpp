@@ -302,9 +302,9 @@ TEST_F(GameplayScene, ALaterLevelsEnemiesAndTimerComeFromTheChaptersDifficultyTa
       EXPECT_FLOAT_EQ(brain->sightRange, *row->enemySight);
     }
     EXPECT_EQ(gunmen, manager->level()->kills);
-    // Tougher than the template's gunman (100 hit points, 0.5 m of aim error).
+    // Tougher than the template's gunman (100 hit points, 1 m of aim error).
     EXPECT_GT(*row->enemyHealth, 100);
-    EXPECT_LT(*row->enemyInaccuracy, 0.5f);
+    EXPECT_LT(*row->enemyInaccuracy, 1.0f);
     EXPECT_TRUE(manager->isTimerEnabled);
     // The timer's first tick comes as play starts; the objective is read on a crawling clock.
     const int left = *row->timeLimit - 1;
